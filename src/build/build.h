@@ -1,0 +1,25 @@
+#pragma once
+
+#include <fstream>
+
+#include "markup/xnode.h"
+#include "strings/str.h"
+
+// The file of the page being built; everything written into pages goes through it.
+extern std::ofstream CurOut;
+// The parsed template.xml, filled once at start and only read afterwards.
+extern XNode Templates;
+
+// Builds the site in the working folder from template.xml and page.xml, reporting on
+// standard output. Returns the exit status, which is always 0.
+int RunBuild();
+
+// Handles one entry of a page file: a page, a further page file, an included file, or an
+// entry laid out by the template of its name.
+void Process(XNode* entry);
+
+// Expands `templateNode` with `entry` as data, writing into CurOut.
+void Process(XNode* entry, XNode* templateNode);
+
+// Copies the named file byte for byte into CurOut.
+void IncludeFile(const char* name);

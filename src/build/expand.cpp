@@ -1,0 +1,28 @@
+#include "build/build.h"
+
+#include "build/date.h"
+
+void Process(XNode* entry, XNode* templateNode) {
+  // Counts are read afresh at each step, as the walk beneath may not be done growing them.
+  for (int i = 0; i != templateNode->SubNodes.MemberCount; ++i) {
+    XNode* directive = templateNode->SubNodes.Axs(i);
+    // A directive without its value, or a paste of an attribute the entry lacks, writes
+    // nothing; an if without one is false.
+    Str* value = *directive >> "value";
+    if (directive->Name == "raw") {
+      if (value)
+        CurOut << *value;
+    } else if (directive->Name == "paste") {
+      if (Str* pasted = value ? *entry >> *value : nullptr)
+        CurOut << *pasted;
+    } else if (directive->Name == "if") {
+      if (value && entry->GetElement(*value))
+        Process(entry, directive);
+    } else if (directive->Name == "dosubs") {
+      for (int j = 0; j != entry->SubNodes.MemberCount; ++j)
+        Process(entry->SubNodes.Axs(j));
+    } else if (directive->Name == "date") {
+      CurOut << CurrentTime();
+    }
+  }
+}

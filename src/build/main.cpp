@@ -1,0 +1,5 @@
+#include "build/build.h"
+
+int main() {
+  return RunBuild();
+}

@@ -1,0 +1,29 @@
+#include "build/build.h"
+
+#include "build/console.h"
+#include "build/reading_chain.h"
+
+int RunBuild() {
+  PrintLine("go");
+  ReadReport report;
+  if (!Templates.LoadFromFile("template.xml", report)) {
+    PrintLine("No template.xml file found!");
+    return 0;
+  }
+  ReportReadProblem("template.xml", report);
+  PrintLine("Template Loaded...");
+  XNode pages;
+  if (!pages.LoadFromFile("page.xml", report)) {
+    PrintLine("No page.xml file found!");
+    return 0;
+  }
+  ReportReadProblem("page.xml", report);
+  PrintLine("Pages Loaded...");
+  {
+    ReadingFile reading("page.xml");
+    for (int i = 0; i != pages.SubNodes.MemberCount; ++i)
+      Process(pages.SubNodes.Axs(i));
+  }
+  PrintLine("Pages Written... Done!");
+  return 0;
+}

@@ -1,0 +1,82 @@
+#include "build/build.h"
+
+#include <iostream>
+
+#include "build/console.h"
+#include "build/reading_chain.h"
+
+namespace {
+
+// The value of the attribute that `entry` cannot do without, or null after saying that it
+// is missing.
+Str* RequiredAttribute(XNode* entry, const char* attribute) {
+  Str* value = *entry >> attribute;
+  if (value == nullptr)
+    std::cout << "Missing attribute '" << attribute << "' in entry '" << entry->Name << "'"
+              << std::endl;
+  return value;
+}
+
+void BuildPage(XNode* entry) {
+  Str* output = RequiredAttribute(entry, "output");
+  if (output == nullptr)
+    return;
+  std::cout << "Building page '" << *output << "'...";
+  // A page met while another is being built (a page sub-entry) gets a stream of its own:
+  // the outer page's stream is set aside and handed back afterwards, so neither is lost.
+  std::ofstream outer;
+  outer.swap(CurOut);
+  CurOut.open(output->Chars, std::ios::out | std::ios::trunc);
+  bool opened = CurOut.is_open();
+  XNode* layout = Templates.GetNode("page");
+  if (layout)
+    Process(entry, layout);
+  CurOut.close();
+  // A stream that failed while writing or closing (a full disk) lost part of the page.
+  bool written = opened && !CurOut.fail();
+  CurOut.swap(outer);
+  if (layout == nullptr)
+    std::cout << "Unknown template: page" << std::endl;
+  else if (written)
+    std::cout << " done" << std::endl;
+  else
+    std::cout << "Couldn't write page '" << *output << "'" << std::endl;
+}
+
+void WalkMoreFile(XNode* entry) {
+  Str* name = RequiredAttribute(entry, "value");
+  if (name == nullptr)
+    return;
+  if (IsBeingRead(*name)) {
+    std::cout << "Couldn't more the file '" << *name << "': it is already being read"
+              << std::endl;
+    return;
+  }
+  XNode pages;
+  ReadReport report;
+  if (!pages.LoadFromFile(*name, report)) {
+    std::cout << "Couldn't more the file '" << *name << "'" << std::endl;
+    return;
+  }
+  ReportReadProblem(*name, report);
+  ReadingFile reading(*name);
+  for (int i = 0; i != pages.SubNodes.MemberCount; ++i)
+    Process(pages.SubNodes.Axs(i));
+}
+
+}  // namespace
+
+void Process(XNode* entry) {
+  if (entry->Name == "page") {
+    BuildPage(entry);
+  } else if (entry->Name == "more") {
+    WalkMoreFile(entry);
+  } else if (entry->Name == "include") {
+    if (Str* name = RequiredAttribute(entry, "value"))
+      IncludeFile(*name);
+  } else if (XNode* layout = Templates.GetNode(entry->Name)) {
+    Process(entry, layout);
+  } else {
+    std::cout << "Unknown template: " << entry->Name << std::endl;
+  }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <iosfwd>
+
+#include "markup/read_report.h"
+#include "markup/sarray.h"
+#include "markup/xelement.h"
+#include "strings/str.h"
+
+// One node of a markup tree; it owns its attributes and its whole subtree.
+class XNode {
+ public:
+  // The tag name.
+  Str Name;
+  // The node's words in document order, joined by single blanks.
+  Str Text;
+  // The attributes in document order; a name may repeat.
+  SArray<XElement> Elements;
+  // The child nodes in document order.
+  SArray<XNode> SubNodes;
+
+  XNode() = default;
+  XNode(const XNode&) = delete;
+  XNode& operator=(const XNode&) = delete;
+
+  // Appends a new empty child node.
+  XNode* AddSubNode();
+  // Appends a new child node named `name`.
+  XNode* AddSubNode(const char* name);
+  // Appends a new empty attribute.
+  XElement* AddElement();
+  // Appends an attribute; an existing one of that name is not looked for.
+  XElement* AddElement(const char* name, const char* value);
+
+  // The first attribute named `name`, or null.
+  XElement* GetElement(const char* name);
+  // The value of the first attribute named `name`, or null.
+  Str* operator>>(const char* name);
+
+  // The first node named `name` in this subtree in pre-order, this node first; or null.
+  XNode* GetNode(const char* name);
+  // The next node named `name` after `after` in pre-order (the first when `after` is
+  // null); null after the last one, or when `after` is not in this tree.
+  XNode* GetNextNode(const char* name, XNode* after);
+  // The recursive step of GetNextNode: a following match, `after` itself when `after` is
+  // in this subtree but no match follows it here, or null when `after` is not here.
+  XNode* _GetNextNode(const char* name, XNode* after);
+
+  // Reads the node that begins at `start` into this node and returns the index just past
+  // it, or `start` when no node begins there. Text that ends early keeps what was read.
+  int LoadFromText(const char* text, int start);
+  // The same, telling in `report` where and why reading stopped short.
+  int LoadFromText(const char* text, int start, ReadReport& report);
+  // Reads the whole file at `path` as markup; false when it cannot be opened (a folder
+  // cannot). Never creates the file.
+  bool LoadFromFile(const char* path);
+  // The same, telling in `report` where and why reading stopped short.
+  bool LoadFromFile(const char* path, ReadReport& report);
+};

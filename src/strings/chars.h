@@ -1,0 +1,32 @@
+#pragma once
+
+// Routines on plain null-terminated character arrays, and the shared scratch buffer.
+
+// Scratch space for number formatting and escaping; each user copies out what it needs
+// before returning, so nothing may hold on to its content.
+extern char _StrBuff[100];
+
+// Number of characters before the terminator, plus one.
+int GetSize(const char* text);
+
+// Number of characters before the terminator.
+int CharLength(const char* text);
+
+// Copies `source`, terminator included, into `target`, which must have room for it.
+void JustCopy(char* target, const char* source);
+
+// A new array (array new) holding a copy of `text`; the caller owns it.
+char* MakeCopy(const char* text);
+
+// True when both texts hold the same bytes and are of equal length.
+bool IsEqual(const char* a, const char* b);
+
+// Decodes the markup's backslash escapes in place: \" \\ \n \t; any other escaped character
+// stands for itself, and a lone backslash at the end is dropped.
+void ReplaceBackSlashValues(char* text);
+
+// True for exactly blank, tab, line feed and carriage return.
+bool IsWhiteSpace(char c);
+
+// True when at least one character of `text` is white space.
+bool HasWhiteSpace(const char* text);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <iosfwd>
+
+// An owned text of 8-bit characters in one exact-size heap buffer ending with a null
+// character. Every change of length builds the whole new buffer, then hands it to ReplaceWith.
+class Str {
+ public:
+  // The text and its terminator; owned, allocated with array new, never null.
+  char* Chars;
+
+  // The empty text.
+  Str();
+  // The number as "%d" formats it.
+  Str(int number);
+  // The number as "%g" formats it.
+  Str(double number);
+  // An independent copy of the other's text.
+  Str(const Str& other);
+  ~Str();
+
+  // The text becomes a copy of the other's text.
+  void operator=(const Str& other);
+  // The text becomes a copy of `text`.
+  void operator=(const char* text);
+  // The text becomes the number as "%d" formats it.
+  void operator=(int number);
+  // The text becomes the number as "%g" formats it.
+  void operator=(double number);
+
+  // The text; borrowed until the next change of the buffer.
+  operator char*() const;
+  // The same pointer as the conversion.
+  char* Raw() const;
+  // Number of characters before the terminator.
+  int Length() const;
+
+  // Exact, case-sensitive comparison.
+  bool operator==(const char* text) const;
+  bool operator!=(const char* text) const;
+  // -1, 0 or 1, comparing characters as signed values.
+  int Compare(const char* text) const;
+
+  // Appends `text`; appending the string's own text works.
+  void operator+=(const char* text);
+  // Appends one character.
+  void operator+=(char c);
+  // The text becomes `count` characters of `source` from `index`; the caller keeps within it.
+  void FromFragment(const char* source, int index, int count);
+  // Decodes backslash escapes in place (see ReplaceBackSlashValues).
+  void RemoveBackSlashes();
+  // Releases the buffer and adopts `buffer`, a terminated text allocated with array new.
+  void ReplaceWith(char* buffer);
+
+  // The number at the start of the text, as "%d" scanning reads it; 0 when there is none.
+  int ToInt() const;
+  // The number at the start of the text, as "%g" scanning reads it; 0 when there is none.
+  float ToFloat() const;
+};
+
+// Writes the characters of the text, nothing else.
+std::ostream& operator<<(std::ostream& out, const Str& text);
+
+// Reads one white-space delimited word, however long, into `text`.
+std::istream& operator>>(std::istream& in, Str& text);

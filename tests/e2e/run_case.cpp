@@ -1,0 +1,215 @@
+// Runs pagebuilder on one end-to-end case and checks its console output and files exactly.
+//
+// A case is a folder:
+//   input/      the site as it is before the run (copied into a fresh temporary folder)
+//   stdout      the exact console output
+//   expected/   every file the run creates or changes, byte for byte
+// Any other file left in the site, or an input file changed without being listed in
+// expected/, fails the case. On Windows the expectations are derived from the same files:
+// the console and page files are text streams there, so each line feed becomes CR LF.
+//
+// Usage: run_e2e_case <pagebuilder> <case folder> [<input folder, instead of input/>]
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// What a text stream of this platform stores for `text` written to it.
+std::string AsTextStream(const std::string& text) {
+#ifdef _WIN32
+  std::string stored;
+  for (char c : text) {
+    if (c == '\n')
+      stored += '\r';
+    stored += c;
+  }
+  return stored;
+#else
+  return text;
+#endif
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    line += c;
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  if (!line.empty())
+    lines.push_back(line);
+  return lines;
+}
+
+// A line as it can be read on a terminal: control bytes and the line end spelled out.
+std::string Visible(const std::string& line) {
+  std::string shown;
+  for (unsigned char c : line) {
+    if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\r') {
+      shown += "\\r";
+    } else if (c < 32 && c != '\t') {
+      const char* digits = "0123456789abcdef";
+      shown += "\\x";
+      shown += digits[c / 16];
+      shown += digits[c % 16];
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
+
+// A line diff of expected against actual: "-" lines are missing, "+" lines unexpected.
+void PrintDiff(const std::string& expected, const std::string& actual) {
+  std::vector<std::string> a = SplitLines(expected);
+  std::vector<std::string> b = SplitLines(actual);
+  if (a.size() * b.size() > 4000000) {
+    std::cout << "  (too long to diff: " << expected.size() << " bytes expected, "
+              << actual.size() << " bytes found)\n";
+    return;
+  }
+  // Longest common subsequence of lines, from the end.
+  std::vector<std::vector<int>> common(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+  for (size_t i = a.size(); i-- > 0;)
+    for (size_t j = b.size(); j-- > 0;)
+      common[i][j] = a[i] == b[j] ? common[i + 1][j + 1] + 1
+                                  : std::max(common[i + 1][j], common[i][j + 1]);
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (i < a.size() && j < b.size() && a[i] == b[j]) {
+      std::cout << "   " << Visible(a[i]) << "\n";
+      ++i;
+      ++j;
+    } else if (j < b.size() && (i == a.size() || common[i][j + 1] >= common[i + 1][j])) {
+      std::cout << "  +" << Visible(b[j++]) << "\n";
+    } else {
+      std::cout << "  -" << Visible(a[i++]) << "\n";
+    }
+  }
+}
+
+bool SameBytes(const char* what, const fs::path& shown, const std::string& expected,
+               const std::string& actual) {
+  if (expected == actual)
+    return true;
+  std::cout << what << " " << shown.generic_string()
+            << " differs (- expected, + found):\n";
+  PrintDiff(expected, actual);
+  return false;
+}
+
+std::vector<fs::path> FilesUnder(const fs::path& root) {
+  std::vector<fs::path> files;
+  if (!fs::exists(root))
+    return files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+    if (!entry.is_directory())
+      files.push_back(fs::relative(entry.path(), root));
+  return files;
+}
+
+fs::path FreshFolder(const std::string& caseName) {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (;;) {
+    fs::path folder = fs::temp_directory_path() /
+                      ("pagebuilder-e2e-" + caseName + "-" + std::to_string(random() % 1000000000));
+    if (fs::create_directory(folder))
+      return folder;
+  }
+}
+
+std::string Quoted(const fs::path& path) {
+  return "\"" + path.string() + "\"";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: run_e2e_case <pagebuilder> <case folder> [<input folder>]\n";
+    return 2;
+  }
+  fs::path binary = fs::absolute(argv[1]);
+  fs::path caseDir = fs::absolute(argv[2]);
+  fs::path input = argc == 4 ? fs::absolute(argv[3]) : caseDir / "input";
+  fs::path expected = caseDir / "expected";
+
+  fs::path work = FreshFolder(caseDir.filename().string());
+  fs::path site = work / "site";
+  fs::create_directory(site);
+  if (fs::exists(input))
+    fs::copy(input, site, fs::copy_options::recursive);
+  fs::path console = work / "console";
+
+  fs::current_path(site);
+  std::string command = Quoted(binary) + " > " + Quoted(console);
+#ifdef _WIN32
+  // cmd.exe drops the outermost quotes of a command line that holds more than two.
+  command = "\"" + command + "\"";
+#endif
+  std::cout.flush();
+  int status = std::system(command.c_str());
+
+  bool passed = true;
+  if (status != 0) {
+    std::cout << "exit status " << status << ", expected 0\n";
+    passed = false;
+  }
+  passed &= SameBytes("console output", "stdout", AsTextStream(ReadBytes(caseDir / "stdout")),
+                      ReadBytes(console));
+
+  for (const fs::path& file : FilesUnder(expected)) {
+    if (!fs::exists(site / file)) {
+      std::cout << "file " << file.generic_string() << " was not written\n";
+      passed = false;
+      continue;
+    }
+    passed &= SameBytes("file", file, AsTextStream(ReadBytes(expected / file)),
+                        ReadBytes(site / file));
+  }
+  for (const fs::path& file : FilesUnder(site)) {
+    if (fs::exists(expected / file))
+      continue;
+    if (!fs::exists(input / file)) {
+      std::cout << "file " << file.generic_string() << " was written but not expected\n";
+      passed = false;
+    } else if (ReadBytes(input / file) != ReadBytes(site / file)) {
+      std::cout << "input file " << file.generic_string() << " was changed\n";
+      passed = false;
+    }
+  }
+
+  fs::current_path(caseDir);
+  if (passed) {
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    return 0;
+  }
+  std::cout << "the site is left in " << site.string() << "\n";
+  return 1;
+}

@@ -1,0 +1,100 @@
+#include "markup/xnode.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "markup/tree_dump.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LoadFromFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() /
+             ("pagebuilder-load-" + std::string(
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  std::string Write(const char* name, const std::string& bytes) {
+    fs::path path = folder / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  fs::path folder;
+};
+
+TEST_F(LoadFromFile, ReadsTheWholeFileByteForByte) {
+  std::string path = Write("a.xml", "<a k=\"v\">\r\none\r\n<b>two</b>\r\n</a>\r\n");
+  XNode node;
+  ReadReport report;
+  EXPECT_TRUE(node.LoadFromFile(path.c_str(), report));
+  EXPECT_EQ(DumpTree(node), "a{k=v}\"one\"[b\"two\"]");
+  EXPECT_EQ(report.Problem, ReadProblem::None);
+}
+
+TEST_F(LoadFromFile, AMissingFileIsNotCreated) {
+  fs::path path = folder / "missing.xml";
+  XNode node;
+  node.Name = "unchanged";
+  EXPECT_FALSE(node.LoadFromFile(path.string().c_str()));
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(node.Name == "unchanged");
+}
+
+TEST_F(LoadFromFile, AFolderCannotBeRead) {
+  XNode node;
+  EXPECT_FALSE(node.LoadFromFile(folder.string().c_str()));
+}
+
+TEST_F(LoadFromFile, AFileWithoutANodeGivesAnEmptyTree) {
+  for (const char* text : {"", " <a />", "\n<a />", "text", "\xEF\xBB\xBF<a />"}) {
+    SCOPED_TRACE(text);
+    std::string path = Write("empty.xml", text);
+    XNode node;
+    ReadReport report;
+    EXPECT_TRUE(node.LoadFromFile(path.c_str(), report));
+    EXPECT_EQ(DumpTree(node), "");
+    EXPECT_EQ(report.Problem, ReadProblem::None);
+  }
+}
+
+TEST_F(LoadFromFile, IgnoresWhatFollowsTheFirstNode) {
+  std::string path = Write("two.xml", "<a /><b />");
+  XNode node;
+  EXPECT_TRUE(node.LoadFromFile(path.c_str()));
+  EXPECT_EQ(DumpTree(node), "a");
+}
+
+TEST_F(LoadFromFile, TellsANulByteFromTheEndOfTheFile) {
+  std::string withNul("<a>\none\n\0<b /></a>", 18);
+  std::string path = Write("nul.xml", withNul);
+  XNode node;
+  ReadReport report;
+  EXPECT_TRUE(node.LoadFromFile(path.c_str(), report));
+  EXPECT_EQ(DumpTree(node), "a\"one\"");
+  EXPECT_EQ(report.Problem, ReadProblem::NulByte);
+  EXPECT_EQ(report.Line, 3);
+
+  path = Write("short.xml", "<a>\none\n");
+  XNode cut;
+  EXPECT_TRUE(cut.LoadFromFile(path.c_str(), report));
+  EXPECT_EQ(report.Problem, ReadProblem::EndsEarly);
+  EXPECT_EQ(report.Line, 3);
+
+  // A NUL byte after the node is never read.
+  path = Write("after.xml", std::string("<a />\0junk", 10));
+  XNode whole;
+  EXPECT_TRUE(whole.LoadFromFile(path.c_str(), report));
+  EXPECT_EQ(report.Problem, ReadProblem::None);
+}
+
+}  // namespace
