@@ -46,6 +46,21 @@ class XNode {
   // in this subtree but no match follows it here, or null when `after` is not here.
   XNode* _GetNextNode(const char* name, XNode* after);
 
+  // Appends an attribute whose value is the number as "%d" formats it.
+  XElement* AddElement(const char* name, int value);
+  // Appends an attribute whose value is the number as "%g" formats it.
+  XElement* AddElement(const char* name, double value);
+  // Makes this node a document root: named xml, with exactly the attributes version="1.0"
+  // and standalone="yes"; its text and sub-nodes stay.
+  void MakeRoot();
+
+  // Writes this node and its subtree as markup, indented by `depth` tabs and one more per
+  // level; every line end flushes the stream.
+  void TextOutput(std::ostream& out, int depth);
+  // Writes this tree as markup into the file at `path`, created or emptied, as text.
+  // 1 when the file opened, 0 when it could not; nothing is reported.
+  int SaveToFile(const char* path);
+
   // Reads the node that begins at `start` into this node and returns the index just past
   // it, or `start` when no node begins there. Text that ends early keeps what was read.
   int LoadFromText(const char* text, int start);

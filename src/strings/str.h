@@ -52,6 +52,28 @@ class Str {
   // Releases the buffer and adopts `buffer`, a terminated text allocated with array new.
   void ReplaceWith(char* buffer);
 
+  // Index of the first occurrence of `c`, or -1; the null character is never found.
+  int Find(char c) const;
+  // Index where the first occurrence of `text` begins, or -1; the empty text is never found.
+  int Find(const char* text) const;
+  // Removes the first occurrence of `text`, if there is one.
+  void operator-=(const char* text);
+  // Removes the first two double quotes, wherever they stand.
+  void RemoveQuotes();
+  // Puts `text` in front of the own text.
+  void AddThisBefore(const char* text);
+  // Cuts the text to `width` characters, or pads it at the end with `filler`.
+  void Width(int width, char filler);
+  // Turns the capital letters A to Z into small ones, in place.
+  void ToLower();
+  // True for an optional minus sign and decimal digits without a decimal point.
+  bool IsInt() const;
+  // True for an optional minus sign and decimal digits with at most one decimal point.
+  bool IsFloat() const;
+  // Escapes double quotes, backslashes, tabs and line feeds with a backslash, the inverse of
+  // RemoveBackSlashes.
+  void InsertBackSlashes();
+
   // The number at the start of the text, as "%d" scanning reads it; 0 when there is none.
   int ToInt() const;
   // The number at the start of the text, as "%g" scanning reads it; 0 when there is none.

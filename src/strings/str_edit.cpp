@@ -1,0 +1,140 @@
+// The searching and editing members of Str.
+#include "strings/str.h"
+
+#include <cstring>
+#include <memory>
+
+#include "strings/chars.h"
+
+int Str::Find(char c) const {
+  int length = Length();
+  for (int i = 0; i < length; ++i)
+    if (Chars[i] == c)
+      return i;
+  return -1;
+}
+
+int Str::Find(const char* text) const {
+  if (text[0] == '\0')
+    return -1;
+  int length = Length();
+  for (int i = 0; i < length; ++i) {
+    if (Chars[i] != text[0])
+      continue;
+    int j = 1;
+    while (text[j] != '\0' && Chars[i + j] == text[j])
+      ++j;
+    if (text[j] == '\0')
+      return i;
+  }
+  return -1;
+}
+
+void Str::operator-=(const char* text) {
+  int found = Find(text);
+  if (found < 0)
+    return;
+  int length = Length();
+  int removed = CharLength(text);
+  char* rest = new char[length - removed + 1];
+  std::memcpy(rest, Chars, found);
+  std::memcpy(rest + found, Chars + found + removed, length - found - removed);
+  rest[length - removed] = '\0';
+  ReplaceWith(rest);
+}
+
+void Str::RemoveQuotes() {
+  *this -= "\"";
+  *this -= "\"";
+}
+
+void Str::AddThisBefore(const char* text) {
+  int length = Length();
+  int added = CharLength(text);
+  char* joined = new char[length + added + 1];
+  std::memcpy(joined, text, added);
+  std::memcpy(joined + added, Chars, length);
+  joined[length + added] = '\0';
+  ReplaceWith(joined);
+}
+
+void Str::Width(int width, char filler) {
+  int length = Length();
+  if (width == length)
+    return;
+  char* sized = new char[width + 1];
+  sized[width] = '\0';
+  if (length > width) {
+    std::memcpy(sized, Chars, width);
+  } else {
+    std::memcpy(sized, Chars, length);
+    std::memset(sized + length, filler, width - length);
+  }
+  ReplaceWith(sized);
+}
+
+void Str::ToLower() {
+  for (char* c = Chars; *c != '\0'; ++c)
+    if (*c >= 'A' && *c <= 'Z')
+      *c = static_cast<char>(*c + 32);
+}
+
+bool Str::IsInt() const {
+  return IsFloat() && Find('.') == -1;
+}
+
+bool Str::IsFloat() const {
+  const char* c = Chars;
+  if (*c == '-')
+    ++c;
+  bool sawPoint = false;
+  for (; *c != '\0'; ++c) {
+    if (*c == '.') {
+      if (sawPoint)
+        return false;
+      sawPoint = true;
+    } else if (*c < '0' || *c > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
+void Str::InsertBackSlashes() {
+  // The escaped form is at most twice as long; a text whose escaped form may not fit the
+  // scratch buffer is escaped in a working buffer of its own, so nothing is ever cut.
+  int length = Length();
+  int room = 2 * length + 1;
+  std::unique_ptr<char[]> working;
+  char* escaped = _StrBuff;
+  if (room > static_cast<int>(sizeof _StrBuff)) {
+    working.reset(new char[room]);
+    escaped = working.get();
+  }
+  int out = 0;
+  for (int i = 0; i < length; ++i) {
+    char c = Chars[i];
+    switch (c) {
+      case '"':
+        escaped[out++] = '\\';
+        escaped[out++] = '"';
+        break;
+      case '\\':
+        escaped[out++] = '\\';
+        escaped[out++] = '\\';
+        break;
+      case '\t':
+        escaped[out++] = '\\';
+        escaped[out++] = 't';
+        break;
+      case '\n':
+        escaped[out++] = '\\';
+        escaped[out++] = 'n';
+        break;
+      default:
+        escaped[out++] = c;
+    }
+  }
+  escaped[out] = '\0';
+  *this = static_cast<const char*>(escaped);
+}
