@@ -76,7 +76,7 @@ TEST_F(LoadFromFile, IgnoresWhatFollowsTheFirstNode) {
 
 TEST_F(LoadFromFile, TellsANulByteFromTheEndOfTheFile) {
   std::string withNul("<a>\none\n\0<b /></a>", 18);
-  std::string path = Write("nul.xml", withNul);
+  std::string path = Write("stops.xml", withNul);
   XNode node;
   ReadReport report;
   EXPECT_TRUE(node.LoadFromFile(path.c_str(), report));
