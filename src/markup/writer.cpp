@@ -15,8 +15,13 @@ void LineEnd(std::ostream& out) {
 }  // namespace
 
 void Tab(std::ostream& out, int count) {
-  for (int i = 0; i < count; ++i)
-    out << '\t';
+  // In blocks, as deep trees are indented by hundreds of tabs a line.
+  static const char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+  const int block = static_cast<int>(sizeof tabs - 1);
+  for (; count >= block; count -= block)
+    out.write(tabs, block);
+  if (count > 0)
+    out.write(tabs, count);
 }
 
 void ProperOutput(std::ostream& out, const char* value) {

@@ -38,6 +38,10 @@ class Str {
   // Exact, case-sensitive comparison.
   bool operator==(const char* text) const;
   bool operator!=(const char* text) const;
+  // The same for texts that are not const, and so for another Str, which would otherwise
+  // be ambiguous with comparing the two character pointers.
+  bool operator==(char* text) const { return *this == static_cast<const char*>(text); }
+  bool operator!=(char* text) const { return *this != static_cast<const char*>(text); }
   // -1, 0 or 1, comparing characters as signed values.
   int Compare(const char* text) const;
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "markup/tree_compare.h"
 #include "markup/xnode.h"
 
 namespace {
@@ -62,19 +63,10 @@ bool ReadsBack(const Tree& tree) {
   return ReadBack(Written(tree)) == tree;
 }
 
-// The two trees that the writer cannot give back: a value ending in a backslash, and a node
-// without a name that has attributes or neither text nor sub-nodes.
 bool IsException(const Tree& tree) {
-  for (const auto& attribute : tree.Attributes)
-    if (!attribute.second.empty() && attribute.second.back() == '\\')
-      return true;
-  if (tree.Name.empty() &&
-      (!tree.Attributes.empty() || (tree.Text.empty() && tree.Children.empty())))
-    return true;
-  for (const Tree& child : tree.Children)
-    if (IsException(child))
-      return true;
-  return false;
+  XNode node;
+  Build(tree, node);
+  return HasWriterException(node);
 }
 
 bool IsBlank(char c) {

@@ -21,7 +21,7 @@ std::string Written(XNode& node, int depth = 0) {
 }
 
 TEST(Writer, Tab) {
-  for (int count : {0, 1, 3}) {
+  for (int count : {0, 1, 3, 31, 32, 33, 100}) {
     std::ostringstream out;
     Tab(out, count);
     EXPECT_EQ(out.str(), std::string(count, '\t'));

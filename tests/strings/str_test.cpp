@@ -57,6 +57,15 @@ TEST(Str, EqualityIsExact) {
   EXPECT_TRUE(page != "pag");
   EXPECT_FALSE(page != "page");
   EXPECT_FALSE(Text("Page") == "page");
+
+  // Against another Str and a text that is not const, too.
+  Str same = Text("page");
+  Str other = Text("Page");
+  char mutableText[] = "page";
+  EXPECT_TRUE(page == same);
+  EXPECT_TRUE(page != other);
+  EXPECT_FALSE(page != same);
+  EXPECT_TRUE(page == mutableText);
 }
 
 TEST(Str, Compare) {
