@@ -2,10 +2,13 @@
 //
 // A case is a folder:
 //   input/      the site as it is before the run (copied into a fresh temporary folder)
+//   generate    optional: inputs too large to keep, made when the case runs (generated_site.h)
+//   platforms   optional: "posix" for a case about a fact of POSIX systems only
 //   stdout      the exact console output
 //   expected/   every file the run creates or changes, byte for byte
 // Any other file left in the site, or an input file changed without being listed in
-// expected/, fails the case. On Windows the expectations are derived from the same files:
+// expected/, fails the case. A case that cannot run here exits with 77, which CTest counts
+// as skipped. On Windows the expectations are derived from the same files:
 // the console and page files are text streams there, so each line feed becomes CR LF.
 //
 // Usage: run_e2e_case <pagebuilder> <case folder> [<input folder, instead of input/>]
@@ -15,11 +18,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "generated_site.h"
 
 namespace fs = std::filesystem;
 
@@ -122,15 +128,18 @@ bool SameBytes(const char* what, const fs::path& shown, const std::string& expec
   return false;
 }
 
+// The files below `root`, by path relative to it; links are left out.
 std::vector<fs::path> FilesUnder(const fs::path& root) {
   std::vector<fs::path> files;
   if (!fs::exists(root))
     return files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
-    if (!entry.is_directory())
+    if (!entry.is_directory() && !entry.is_symlink())
       files.push_back(fs::relative(entry.path(), root));
   return files;
 }
+
+const int Skipped = 77;
 
 fs::path FreshFolder(const std::string& caseName) {
   std::random_device seed;
@@ -159,21 +168,59 @@ int main(int argc, char** argv) {
   fs::path input = argc == 4 ? fs::absolute(argv[3]) : caseDir / "input";
   fs::path expected = caseDir / "expected";
 
+#ifdef _WIN32
+  if (fs::exists(caseDir / "platforms") && ReadBytes(caseDir / "platforms").find("posix") == 0) {
+    std::cout << "skipped: the case is about a fact of POSIX systems\n";
+    return Skipped;
+  }
+#endif
+
   fs::path work = FreshFolder(caseDir.filename().string());
   fs::path site = work / "site";
   fs::create_directory(site);
   if (fs::exists(input))
     fs::copy(input, site, fs::copy_options::recursive);
+  std::map<fs::path, std::string> before;
+  for (const fs::path& file : FilesUnder(site))
+    before[file] = ReadBytes(site / file);
+
+  GeneratedSite generated;
+  if (fs::exists(caseDir / "generate")) {
+    std::istringstream lines(ReadBytes(caseDir / "generate"));
+    std::string line;
+    std::string error;
+    while (std::getline(lines, line)) {
+      if (!Generate(line, site, generated, error)) {
+        std::cout << "generate: " << error << "\n";
+        return 2;
+      }
+    }
+    for (const fs::path& file : FilesUnder(site))
+      if (before.count(file) == 0)
+        before[file] = ReadBytes(site / file);
+  }
+  auto makeReadable = [&generated] {
+    for (const fs::path& file : generated.Unreadable)
+      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  };
+  if (!generated.SkipReason.empty()) {
+    std::cout << "skipped: " << generated.SkipReason << "\n";
+    makeReadable();
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    return Skipped;
+  }
   fs::path console = work / "console";
 
   fs::current_path(site);
-  std::string command = Quoted(binary) + " > " + Quoted(console);
+  std::string command = Quoted(binary.make_preferred()) + " > " + Quoted(console.make_preferred());
 #ifdef _WIN32
   // cmd.exe drops the outermost quotes of a command line that holds more than two.
   command = "\"" + command + "\"";
 #endif
   std::cout.flush();
   int status = std::system(command.c_str());
+  makeReadable();
 
   bool passed = true;
   if (status != 0) {
@@ -183,22 +230,25 @@ int main(int argc, char** argv) {
   passed &= SameBytes("console output", "stdout", AsTextStream(ReadBytes(caseDir / "stdout")),
                       ReadBytes(console));
 
-  for (const fs::path& file : FilesUnder(expected)) {
+  std::map<fs::path, std::string> expectedFiles = generated.ExpectedFiles;
+  for (const fs::path& file : FilesUnder(expected))
+    expectedFiles[file] = ReadBytes(expected / file);
+  for (const auto& [file, bytes] : expectedFiles) {
     if (!fs::exists(site / file)) {
       std::cout << "file " << file.generic_string() << " was not written\n";
       passed = false;
       continue;
     }
-    passed &= SameBytes("file", file, AsTextStream(ReadBytes(expected / file)),
-                        ReadBytes(site / file));
+    passed &= SameBytes("file", file, AsTextStream(bytes), ReadBytes(site / file));
   }
   for (const fs::path& file : FilesUnder(site)) {
-    if (fs::exists(expected / file))
+    if (expectedFiles.count(file) > 0)
       continue;
-    if (!fs::exists(input / file)) {
+    auto original = before.find(file);
+    if (original == before.end()) {
       std::cout << "file " << file.generic_string() << " was written but not expected\n";
       passed = false;
-    } else if (ReadBytes(input / file) != ReadBytes(site / file)) {
+    } else if (original->second != ReadBytes(site / file)) {
       std::cout << "input file " << file.generic_string() << " was changed\n";
       passed = false;
     }
