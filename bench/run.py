@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Measures pagebuilder against xsltproc and against the floors of reading and writing the same
+files, on generated sites of several sizes, and prints a table of figures.
+
+Each tool runs in alternation with the others, each run into an empty output folder, and each
+run's pages are checked byte for byte against the pages the generator computed. Nothing here
+judges a time: the figures are reported, and written to bench/RESULTS.md.
+
+usage: bench/run.py [--sizes 1000,10000,100000] [--runs 5] [--results FILE|none]
+"""
+import argparse
+import filecmp
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build-bench")
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+import generate_site  # noqa: E402
+
+PAGE_FILES = ["page.xml", "more/part1.xml", "more/part2.xml"]
+
+
+def sh(*command, **kwargs):
+    subprocess.run(command, check=True, **kwargs)
+
+
+def build():
+    sh("cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release", "-DPAGEBUILDER_TESTS=OFF",
+       "-DPAGEBUILDER_BENCH=ON", stdout=subprocess.DEVNULL)
+    sh("cmake", "--build", BUILD, "-j", str(os.cpu_count() or 2), stdout=subprocess.DEVNULL)
+
+
+def need_xsltproc():
+    if shutil.which("xsltproc"):
+        return
+    if hasattr(os, "geteuid") and os.geteuid() == 0 and shutil.which("apt-get"):
+        sh("apt-get", "install", "-y", "--no-install-recommends", "xsltproc",
+           stdout=subprocess.DEVNULL)
+        return
+    sys.exit("xsltproc is missing: install it (Debian: apt-get install xsltproc) and run again")
+
+
+def site_for(pages):
+    folder = os.path.join(BUILD, "sites", str(pages))
+    stamp = os.path.join(folder, ".generated")
+    source = os.path.getmtime(generate_site.__file__)
+    if not os.path.exists(stamp) or os.path.getmtime(stamp) < source:
+        shutil.rmtree(folder, ignore_errors=True)
+        sh(sys.executable, generate_site.__file__, str(pages), folder)
+        open(stamp, "w").close()
+    return folder
+
+
+def measure(command, cwd, env=None):
+    """Wall seconds, CPU seconds, peak resident KiB and standard output of `command`, run by
+    the small measure program so that the peak memory is the command's alone."""
+    result = subprocess.run([os.path.join(BUILD, "bench", "measure")] + command, cwd=cwd, env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    report = result.stderr.decode(errors="replace").rstrip().splitlines()
+    figures = report[-1].split() if report else []
+    if len(figures) != 5 or figures[0] != "measure" or figures[4] != "0":
+        sys.exit("%s failed:\n%s" % (command[0], "\n".join(report)))
+    return float(figures[1]), float(figures[2]), int(figures[3]), result.stdout.decode(errors="replace")
+
+
+def fresh_output(site):
+    out = os.path.join(site, "out")
+    shutil.rmtree(out, ignore_errors=True)
+    os.mkdir(out)
+    return out
+
+
+def check_pages(site, tool):
+    expected = os.path.join(site, "expected", "out")
+    out = os.path.join(site, "out")
+    names = sorted(os.listdir(expected))
+    if sorted(os.listdir(out)) != names:
+        sys.exit("%s wrote other files than expected in %s" % (tool, out))
+    _, mismatch, errors = filecmp.cmpfiles(expected, out, names, shallow=False)
+    if mismatch or errors:
+        sys.exit("%s wrote pages that differ from the expected ones: %s" % (tool, (mismatch + errors)[:5]))
+
+
+def tools(site):
+    env = dict(os.environ, SOURCE_DATE_EPOCH=generate_site.SOURCE_DATE_EPOCH)
+    pagebuilder = os.path.join(BUILD, "src", "pagebuilder")
+    inputs = ["template.xml", "header.html"] + PAGE_FILES
+    return [
+        ("write floor", [os.path.join(BUILD, "bench", "write_floor"),
+                         os.path.join(site, "expected", "out"), os.path.join(site, "out")], None, True),
+        ("pagebuilder", [pagebuilder], env, True),
+        ("xsltproc", ["xsltproc", "--nonet", "site.xsl", "site.xml"], None, True),
+        ("read floor", [os.path.join(BUILD, "bench", "read_floor")] + inputs, None, False),
+    ]
+
+
+def bench_size(pages, runs, warmup):
+    site = site_for(pages)
+    figures = {}
+    rounds = ([False] if warmup else []) + [True] * runs
+    for counted in rounds:
+        for name, command, env, writes in tools(site):
+            fresh_output(site)
+            wall, cpu, peak, out = measure(command, site, env)
+            if name.endswith("floor"):
+                # A floor times its own work, without loading what it writes.
+                wall = float(out.split("seconds ")[1].split()[0])
+            if writes:
+                check_pages(site, name)
+            if counted:
+                figures.setdefault(name, []).append((wall, cpu, peak))
+    held = sum(os.path.getsize(os.path.join(site, f)) for f in PAGE_FILES)
+    return site, figures, held
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def reader_speed(site):
+    binary = os.path.join(BUILD, "bench", "reader_benchmark")
+    if not os.path.exists(binary):
+        return None
+    result = subprocess.run([binary, "--benchmark_filter=LoadFromTextWithoutRelease$",
+                             "--benchmark_min_time=0.5", "--benchmark_format=json",
+                             os.path.join(site, "page.xml")], stdout=subprocess.PIPE, check=True)
+    import json
+    bench = json.loads(result.stdout)["benchmarks"][0]
+    return bench["bytes_per_second"] / 1e6
+
+
+def machine():
+    model = "unknown processor"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    memory = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2**30
+    fs = subprocess.run(["df", "-T", BUILD], stdout=subprocess.PIPE).stdout.decode().splitlines()
+    kind = fs[-1].split()[1] if len(fs) > 1 else "unknown"
+    xslt = subprocess.run(["xsltproc", "--version"], stdout=subprocess.PIPE).stdout.decode().splitlines()[0]
+    return ("%s, %d cores, %.0f GiB, Linux %s, output on %s; %s"
+            % (model, os.cpu_count(), memory, platform.release(), kind, xslt))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--sizes", default="1000,10000,100000")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--no-warmup", action="store_true")
+    parser.add_argument("--results", default=os.path.join(ROOT, "bench", "RESULTS.md"))
+    args = parser.parse_args()
+
+    need_xsltproc()
+    build()
+    lines = ["| pages | tool | median wall s | median CPU s | peak MiB | µs per page | ratio |",
+             "|---:|---|---:|---:|---:|---:|---|"]
+    notes = []
+    largest_site = None
+    for pages in [int(s) for s in args.sizes.split(",")]:
+        site, figures, held = bench_size(pages, args.runs, not args.no_warmup)
+        largest_site = site
+        floor = [f[0] for f in figures["write floor"]]
+        pb = [f[0] for f in figures["pagebuilder"]]
+        xslt = [f[0] for f in figures["xsltproc"]]
+        ratios = {
+            "write floor": "",
+            "pagebuilder": "%.2f× the write floor" % median([p / f for p, f in zip(pb, floor)]),
+            "xsltproc": "%.2f× pagebuilder" % median([x / p for x, p in zip(xslt, pb)]),
+            "read floor": "",
+        }
+        for name, runs in figures.items():
+            wall = median([r[0] for r in runs])
+            cpu = median([r[1] for r in runs])
+            peak = max(r[2] for r in runs) / 1024
+            lines.append("| %d | %s | %.3f | %.3f | %.1f | %.1f | %s |"
+                         % (pages, name, wall, cpu, peak, wall / pages * 1e6, ratios[name]))
+        pb_peak = max(r[2] for r in figures["pagebuilder"]) * 1024
+        xslt_peak = max(r[2] for r in figures["xsltproc"]) * 1024
+        notes.append("- %d pages: page files held at once %.1f MiB; pagebuilder's peak memory is "
+                     "%.2f× that, and %.2f× xsltproc's."
+                     % (pages, held / 2**20, pb_peak / held, pb_peak / xslt_peak))
+    speed = reader_speed(largest_site)
+    if speed is not None:
+        notes.append("- The reader alone (LoadFromText, tree released outside the timing) reads "
+                     "the page.xml of the largest site at %.0f MB/s." % speed)
+
+    table = "\n".join(lines + [""] + notes)
+    print(table)
+    if args.results != "none":
+        with open(args.results, "w") as f:
+            f.write("# Benchmark results\n\n"
+                    "Made by `python3 bench/run.py` on %s, %d runs a tool after a warm-up.\n"
+                    "Machine: %s.\n\n"
+                    "Wall time is the whole process for pagebuilder and xsltproc and the timed "
+                    "work alone for the floors; ratios are medians of paired runs.\n\n%s\n"
+                    % (time.strftime("%Y-%m-%d"), args.runs, machine(), table))
+
+
+if __name__ == "__main__":
+    main()
