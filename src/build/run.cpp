@@ -2,6 +2,7 @@
 
 #include "build/console.h"
 #include "build/reading_chain.h"
+#include "build/template_index.h"
 
 int RunBuild() {
   PrintLine("go");
@@ -11,10 +12,12 @@ int RunBuild() {
     return 0;
   }
   ReportReadProblem("template.xml", report);
+  IndexTemplates();
   PrintLine("Template Loaded...");
   XNode pages;
   if (!pages.LoadFromFile("page.xml", report)) {
     PrintLine("No page.xml file found!");
+    ForgetTemplates();
     return 0;
   }
   ReportReadProblem("page.xml", report);
@@ -25,5 +28,6 @@ int RunBuild() {
       Process(pages.SubNodes.Axs(i));
   }
   PrintLine("Pages Written... Done!");
+  ForgetTemplates();
   return 0;
 }

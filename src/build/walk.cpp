@@ -1,9 +1,11 @@
 #include "build/build.h"
 
 #include <iostream>
+#include <memory>
 
 #include "build/console.h"
 #include "build/reading_chain.h"
+#include "build/template_index.h"
 
 namespace {
 
@@ -22,13 +24,17 @@ void BuildPage(XNode* entry) {
   if (output == nullptr)
     return;
   std::cout << "Building page '" << *output << "'...";
+  // A buffer that holds a whole page of usual size, so the page is written with one call.
+  const std::streamsize bufferSize = 1 << 16;
+  std::unique_ptr<char[]> buffer(new char[bufferSize]);
   // A page met while another is being built (a page sub-entry) gets a stream of its own:
   // the outer page's stream is set aside and handed back afterwards, so neither is lost.
   std::ofstream outer;
   outer.swap(CurOut);
+  CurOut.rdbuf()->pubsetbuf(buffer.get(), bufferSize);
   CurOut.open(output->Chars, std::ios::out | std::ios::trunc);
   bool opened = CurOut.is_open();
-  XNode* layout = Templates.GetNode("page");
+  XNode* layout = FindTemplate("page");
   if (layout)
     Process(entry, layout);
   CurOut.close();
@@ -74,7 +80,7 @@ void Process(XNode* entry) {
   } else if (entry->Name == "include") {
     if (Str* name = RequiredAttribute(entry, "value"))
       IncludeFile(*name);
-  } else if (XNode* layout = Templates.GetNode(entry->Name)) {
+  } else if (XNode* layout = FindTemplate(entry->Name)) {
     Process(entry, layout);
   } else {
     std::cout << "Unknown template: " << entry->Name << std::endl;

@@ -27,8 +27,12 @@ bool IsEqual(const char* a, const char* b) {
 }
 
 void ReplaceBackSlashValues(char* text) {
-  int read = 0;
-  int write = 0;
+  // Text before the first backslash stays where it is.
+  char* first = std::strchr(text, '\\');
+  if (first == nullptr)
+    return;
+  int read = static_cast<int>(first - text);
+  int write = read;
   while (text[read] != '\0') {
     char c = text[read];
     if (c == '\\') {
@@ -48,10 +52,6 @@ void ReplaceBackSlashValues(char* text) {
     text[write++] = c;
   }
   text[write] = '\0';
-}
-
-bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 bool HasWhiteSpace(const char* text) {

@@ -25,8 +25,11 @@ bool IsEqual(const char* a, const char* b);
 // stands for itself, and a lone backslash at the end is dropped.
 void ReplaceBackSlashValues(char* text);
 
-// True for exactly blank, tab, line feed and carriage return.
-bool IsWhiteSpace(char c);
+// True for exactly blank, tab, line feed and carriage return. Inline, as the reader asks it of
+// nearly every character it reads.
+inline bool IsWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // True when at least one character of `text` is white space.
 bool HasWhiteSpace(const char* text);
