@@ -1,7 +1,7 @@
 #include "build/build.h"
 
 #include "build/console.h"
-#include "build/reading_chain.h"
+#include "build/files_in_use.h"
 #include "build/template_index.h"
 
 int RunBuild() {
@@ -23,7 +23,7 @@ int RunBuild() {
   ReportReadProblem("page.xml", report);
   PrintLine("Pages Loaded...");
   {
-    ReadingFile reading("page.xml");
+    FileInUse reading(FileUse::Read, "page.xml");
     for (int i = 0; i != pages.SubNodes.MemberCount; ++i)
       Process(pages.SubNodes.Axs(i));
   }

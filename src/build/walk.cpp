@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "build/console.h"
-#include "build/reading_chain.h"
+#include "build/files_in_use.h"
 #include "build/template_index.h"
 
 namespace {
@@ -31,18 +31,28 @@ void BuildPage(XNode* entry) {
   // the outer page's stream is set aside and handed back afterwards, so neither is lost.
   std::ofstream outer;
   outer.swap(CurOut);
-  CurOut.rdbuf()->pubsetbuf(buffer.get(), bufferSize);
-  CurOut.open(output->Chars, std::ios::out | std::ios::trunc);
+  // Opening a file that an outer page is writing would empty it, and the outer page would
+  // then write over this one; such a page is expanded but not written.
+  bool taken = outer.is_open() && IsInUse(FileUse::Written, *output);
+  if (!taken) {
+    CurOut.rdbuf()->pubsetbuf(buffer.get(), bufferSize);
+    CurOut.open(output->Chars, std::ios::out | std::ios::trunc);
+  }
   bool opened = CurOut.is_open();
   XNode* layout = FindTemplate("page");
-  if (layout)
+  if (layout) {
+    FileInUse writing(FileUse::Written, *output);
     Process(entry, layout);
+  }
   CurOut.close();
   // A stream that failed while writing or closing (a full disk) lost part of the page.
   bool written = opened && !CurOut.fail();
   CurOut.swap(outer);
   if (layout == nullptr)
     std::cout << "Unknown template: page" << std::endl;
+  else if (taken)
+    std::cout << "Couldn't write page '" << *output << "': it is already being written"
+              << std::endl;
   else if (written)
     std::cout << " done" << std::endl;
   else
@@ -53,7 +63,7 @@ void WalkMoreFile(XNode* entry) {
   Str* name = RequiredAttribute(entry, "value");
   if (name == nullptr)
     return;
-  if (IsBeingRead(*name)) {
+  if (IsInUse(FileUse::Read, *name)) {
     std::cout << "Couldn't more the file '" << *name << "': it is already being read"
               << std::endl;
     return;
@@ -65,7 +75,7 @@ void WalkMoreFile(XNode* entry) {
     return;
   }
   ReportReadProblem(*name, report);
-  ReadingFile reading(*name);
+  FileInUse reading(FileUse::Read, *name);
   for (int i = 0; i != pages.SubNodes.MemberCount; ++i)
     Process(pages.SubNodes.Axs(i));
 }
