@@ -14,6 +14,11 @@ extern XNode Templates;
 // standard output. Returns the exit status, which is always 0.
 int RunBuild();
 
+// Expansions (templates and if blocks) nested deeper than this are left out. Entries nest up
+// to the reader's limit and if blocks as deep again, so without a bound their product could
+// exhaust the stack; no real site comes near it.
+constexpr int MaxExpansionDepth = 1000;
+
 // Handles one entry of a page file: a page, a further page file, an included file, or an
 // entry laid out by the template of its name.
 void Process(XNode* entry);

@@ -1,8 +1,31 @@
 #include "build/build.h"
 
+#include <iostream>
+
 #include "build/date.h"
 
+namespace {
+
+// Expansions under way, counted so that the depth limit holds across the walk as well.
+int ExpansionDepth = 0;
+
+struct Deeper {
+  Deeper() { ++ExpansionDepth; }
+  ~Deeper() { --ExpansionDepth; }
+  Deeper(const Deeper&) = delete;
+  Deeper& operator=(const Deeper&) = delete;
+};
+
+}  // namespace
+
 void Process(XNode* entry, XNode* templateNode) {
+  if (ExpansionDepth >= MaxExpansionDepth) {
+    std::cout << "Templates nest too deeply at entry '" << entry->Name
+              << "'; expansions deeper than " << MaxExpansionDepth << " levels are left out"
+              << std::endl;
+    return;
+  }
+  Deeper deeper;
   // Counts are read afresh at each step, as the walk beneath may not be done growing them.
   for (int i = 0; i != templateNode->SubNodes.MemberCount; ++i) {
     XNode* directive = templateNode->SubNodes.Axs(i);

@@ -29,11 +29,12 @@ void BuildPage(XNode* entry) {
   std::unique_ptr<char[]> buffer(new char[bufferSize]);
   // A page met while another is being built (a page sub-entry) gets a stream of its own:
   // the outer page's stream is set aside and handed back afterwards, so neither is lost.
-  std::ofstream outer;
-  outer.swap(CurOut);
+  // On the heap, so that pages nested in pages keep a small stack frame.
+  std::unique_ptr<std::ofstream> outer(new std::ofstream);
+  outer->swap(CurOut);
   // Opening a file that an outer page is writing would empty it, and the outer page would
   // then write over this one; such a page is expanded but not written.
-  bool taken = outer.is_open() && IsInUse(FileUse::Written, *output);
+  bool taken = outer->is_open() && IsInUse(FileUse::Written, *output);
   if (!taken) {
     CurOut.rdbuf()->pubsetbuf(buffer.get(), bufferSize);
     CurOut.open(output->Chars, std::ios::out | std::ios::trunc);
@@ -47,7 +48,7 @@ void BuildPage(XNode* entry) {
   CurOut.close();
   // A stream that failed while writing or closing (a full disk) lost part of the page.
   bool written = opened && !CurOut.fail();
-  CurOut.swap(outer);
+  CurOut.swap(*outer);
   if (layout == nullptr)
     std::cout << "Unknown template: page" << std::endl;
   else if (taken)

@@ -1,10 +1,10 @@
 #include "markup/xnode.h"
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <filesystem>
 #include <vector>
 
 #include "strings/chars.h"
