@@ -1,12 +1,9 @@
 #include "markup/xnode.h"
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "markup/file_bytes.h"
 #include "strings/chars.h"
 
 namespace {
@@ -234,24 +231,11 @@ bool XNode::LoadFromFile(const char* path) {
 
 bool XNode::LoadFromFile(const char* path, ReadReport& report) {
   report = ReadReport();
-  // Some systems open a folder for reading as if it were a file; none can be read as one.
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error))
+  FileBytes file;
+  if (!ReadFileBytes(path, file))
     return false;
-  std::ifstream file(path, std::ios::in | std::ios::binary);
-  if (!file.is_open())
-    return false;
-  file.seekg(0, std::ios::end);
-  std::streamoff size = file.tellg();
-  file.seekg(0, std::ios::beg);
-  if (size < 0)
-    size = 0;
-  std::unique_ptr<char[]> text(new char[size + 1]);
-  file.read(text.get(), size);
-  std::streamoff got = file.gcount();
-  text[got] = '\0';
-  LoadFromText(text.get(), 0, report);
-  if (report.Problem == ReadProblem::EndsEarly && report.Offset < got)
+  LoadFromText(file.Bytes.get(), 0, report);
+  if (report.Problem == ReadProblem::EndsEarly && report.Offset < file.Size)
     report.Problem = ReadProblem::NulByte;
   return true;
 }
