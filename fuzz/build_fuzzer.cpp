@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -86,15 +87,23 @@ bool NamesAreSafe(XNode& node, std::set<std::string>& outputs) {
   return true;
 }
 
+// One scratch folder a process, removed when it ends.
+struct Scratch {
+  fs::path Path;
+  Scratch() {
+    std::random_device seed;
+    Path = fs::temp_directory_path() / ("pagebuilder-build-fuzz-" + std::to_string(seed()));
+    fs::create_directories(Path);
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(Path, ignored);
+  }
+};
+
 fs::path ScratchFolder() {
-  static fs::path folder = [] {
-    fs::path path = fs::temp_directory_path() /
-                    ("pagebuilder-build-fuzz-" + std::to_string(std::rand()) + "-" +
-                     std::to_string(reinterpret_cast<std::uintptr_t>(&path) % 100000));
-    fs::create_directories(path);
-    return path;
-  }();
-  return folder;
+  static Scratch scratch;
+  return scratch.Path;
 }
 
 }  // namespace
