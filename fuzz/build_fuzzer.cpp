@@ -19,7 +19,7 @@
 #include <system_error>
 #include <vector>
 
-#include "build/build.h"
+#include "site/build.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "build/files_in_use.h"
+#include "site/files_in_use.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "build/build.h"
+#include "site/build.h"
 
-#include "build/console.h"
-#include "build/files_in_use.h"
-#include "build/template_index.h"
+#include "site/console.h"
+#include "site/files_in_use.h"
+#include "site/template_index.h"
 
 int RunBuild() {
   PrintLine("go");

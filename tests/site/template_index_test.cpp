@@ -1,8 +1,8 @@
-#include "build/template_index.h"
+#include "site/template_index.h"
 
 #include <gtest/gtest.h>
 
-#include "build/build.h"
+#include "site/build.h"
 
 namespace {
 

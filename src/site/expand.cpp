@@ -1,8 +1,8 @@
-#include "build/build.h"
+#include "site/build.h"
 
 #include <iostream>
 
-#include "build/date.h"
+#include "site/date.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "build/build.h"
+#include "site/build.h"
 
 #include <iostream>
 #include <memory>
 
-#include "build/console.h"
-#include "build/files_in_use.h"
-#include "build/template_index.h"
+#include "site/console.h"
+#include "site/files_in_use.h"
+#include "site/template_index.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "build/template_index.h"
+#include "site/template_index.h"
 
 #include <string>
 #include <unordered_map>
 
-#include "build/build.h"
+#include "site/build.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "build/date.h"
+#include "site/date.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "build/build.h"
+#include "site/build.h"
 
 int main() {
   return RunBuild();

@@ -1,4 +1,4 @@
-#include "build/console.h"
+#include "site/console.h"
 
 #include <iostream>
 
