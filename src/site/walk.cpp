@@ -32,9 +32,10 @@ void BuildPage(XNode* entry) {
   // On the heap, so that pages nested in pages keep a small stack frame.
   std::unique_ptr<std::ofstream> outer(new std::ofstream);
   outer->swap(CurOut);
-  // Opening a file that an outer page is writing would empty it, and the outer page would
-  // then write over this one; such a page is expanded but not written.
-  bool taken = outer->is_open() && IsInUse(FileUse::Written, *output);
+  // Opening a file that a page around this one is writing would empty it, and that page
+  // would then write over this one; such a page is expanded but not written. Every page
+  // around it counts, whether or not the one directly outside could open its own file.
+  bool taken = IsInUse(FileUse::Written, *output);
   if (!taken) {
     CurOut.rdbuf()->pubsetbuf(buffer.get(), bufferSize);
     CurOut.open(output->Chars, std::ios::out | std::ios::trunc);
