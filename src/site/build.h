@@ -19,6 +19,11 @@ int RunBuild();
 // exhaust the stack; no real site comes near it.
 constexpr int MaxExpansionDepth = 1000;
 
+// More files walked within one another deeper than this are not read. Each level holds a
+// tree and a few stack frames while the files inside it are walked, so without a bound a
+// long chain of files would exhaust the stack; no real site comes near it.
+constexpr int MaxMoreDepth = 1000;
+
 // Handles one entry of a page file: a page, a further page file, an included file, or an
 // entry laid out by the template of its name.
 void Process(XNode* entry);

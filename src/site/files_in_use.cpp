@@ -3,44 +3,74 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// The names as written, outermost first. They belong to the walk alone and are kept here
-// because the walk's functions take nothing but an entry.
-std::vector<std::string>& InUse(FileUse use) {
-  static std::vector<std::string> read;
-  static std::vector<std::string> written;
+// A file in use, by its name as written and, once someone has asked, by its canonical path.
+struct MarkedFile {
+  std::string Name;
+  bool Looked = false;
+  // Empty when the name named no file at the time it was looked at.
+  std::filesystem::path::string_type Canonical;
+};
+
+// The files of one use, outermost first, and the canonical paths made so far. A canonical
+// path costs system calls, so it is made once a file, and only when some lookup needs it:
+// a run without pages inside pages or `more` entries makes none. Made on demand, the paths
+// that lack one are always the innermost ones, those marked since the last lookup.
+struct FilesOfUse {
+  std::vector<MarkedFile> Marked;
+  std::unordered_map<std::filesystem::path::string_type, int> Count;
+};
+
+// They belong to the walk alone and are kept here because its functions take nothing but
+// an entry.
+FilesOfUse& Files(FileUse use) {
+  static FilesOfUse read;
+  static FilesOfUse written;
   return use == FileUse::Read ? read : written;
 }
 
-bool CanonicalPath(const std::string& path, std::filesystem::path& canonical) {
+std::filesystem::path::string_type CanonicalPath(const std::string& path) {
   std::error_code error;
-  canonical = std::filesystem::canonical(path, error);
-  return !error;
+  std::filesystem::path canonical = std::filesystem::canonical(path, error);
+  return error ? std::filesystem::path::string_type() : canonical.native();
 }
 
 }  // namespace
 
 FileInUse::FileInUse(FileUse use, const char* path) : Use(use) {
-  InUse(use).push_back(path);
+  MarkedFile file;
+  file.Name = path;
+  Files(use).Marked.push_back(std::move(file));
 }
 
 FileInUse::~FileInUse() {
-  InUse(Use).pop_back();
+  FilesOfUse& files = Files(Use);
+  const MarkedFile& last = files.Marked.back();
+  if (!last.Canonical.empty()) {
+    auto counted = files.Count.find(last.Canonical);
+    if (--counted->second == 0)
+      files.Count.erase(counted);
+  }
+  files.Marked.pop_back();
 }
 
 bool IsInUse(FileUse use, const char* path) {
-  // Only asked of a more entry, or of a page inside a page, so the names are made canonical
-  // here rather than each time a file is marked.
-  std::filesystem::path canonical;
-  if (InUse(use).empty() || !CanonicalPath(path, canonical))
+  FilesOfUse& files = Files(use);
+  if (files.Marked.empty())
     return false;
-  for (const std::string& name : InUse(use)) {
-    std::filesystem::path other;
-    if (CanonicalPath(name, other) && other == canonical)
-      return true;
+  std::filesystem::path::string_type canonical = CanonicalPath(path);
+  if (canonical.empty())
+    return false;
+  for (auto file = files.Marked.rbegin(); file != files.Marked.rend() && !file->Looked; ++file) {
+    file->Looked = true;
+    file->Canonical = CanonicalPath(file->Name);
+    if (!file->Canonical.empty())
+      ++files.Count[file->Canonical];
   }
-  return false;
+  return files.Count.count(canonical) > 0;
 }

@@ -2,7 +2,7 @@
 
 // The files the walk is using, outermost first: the page files being read and the pages being
 // written. A `more` of a file being read would never end, and a page written into a file that
-// an outer page is still writing would be overwritten by it, so both are caught.
+// a page around it is still writing would be overwritten by it, so both are caught.
 enum class FileUse { Read, Written };
 
 // Marks a file as in use for as long as it lives. Instances nest like the walk itself.
@@ -17,6 +17,6 @@ class FileInUse {
   FileUse Use;
 };
 
-// True when `path` names the same file as one in use for `use`, however either is written
-// (./a.xml and a.xml, links); a path that names no file is not in use.
+// True when `path` names the same file as one in use for `use`, at any depth, however either
+// is written (./a.xml and a.xml, links); a path that names no file is not in use.
 bool IsInUse(FileUse use, const char* path);

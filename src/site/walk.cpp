@@ -61,10 +61,25 @@ void BuildPage(XNode* entry) {
     std::cout << "Couldn't write page '" << *output << "'" << std::endl;
 }
 
+// More files being walked within one another.
+int MoreDepth = 0;
+
+struct DeeperMore {
+  DeeperMore() { ++MoreDepth; }
+  ~DeeperMore() { --MoreDepth; }
+  DeeperMore(const DeeperMore&) = delete;
+  DeeperMore& operator=(const DeeperMore&) = delete;
+};
+
 void WalkMoreFile(XNode* entry) {
   Str* name = RequiredAttribute(entry, "value");
   if (name == nullptr)
     return;
+  if (MoreDepth >= MaxMoreDepth) {
+    std::cout << "More files nest too deeply at file '" << *name << "'; more files deeper than "
+              << MaxMoreDepth << " levels are left out" << std::endl;
+    return;
+  }
   if (IsInUse(FileUse::Read, *name)) {
     std::cout << "Couldn't more the file '" << *name << "': it is already being read"
               << std::endl;
@@ -78,6 +93,7 @@ void WalkMoreFile(XNode* entry) {
   }
   ReportReadProblem(*name, report);
   FileInUse reading(FileUse::Read, *name);
+  DeeperMore deeper;
   for (int i = 0; i != pages.SubNodes.MemberCount; ++i)
     Process(pages.SubNodes.Axs(i));
 }
