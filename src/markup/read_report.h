@@ -11,13 +11,21 @@ enum class ReadProblem {
   TooDeep,
 };
 
-// Where and why the reader stopped short. The line is counted only when there is a problem.
+// Where and why the reader stopped short, and where it first cut a text too long to keep.
+// Positions are wide, as a file may be larger than an int can count; lines are counted only
+// when there is something to tell.
 struct ReadReport {
   ReadProblem Problem = ReadProblem::None;
   // Index into the text where reading stopped (or where the left-out subtree began).
-  int Offset = 0;
+  long long Offset = 0;
   // Line of that index, counting from 1.
-  int Line = 0;
+  long long Line = 0;
+
+  // Whether a name, a value or a node's words were longer than MaxTextLength and cut to it.
+  bool Cut = false;
+  // Index and line where the first such text began.
+  long long CutOffset = 0;
+  long long CutLine = 0;
 };
 
 // Nesting deeper than this is read past and dropped. It is far beyond any real document

@@ -1,5 +1,8 @@
 #include "markup/xnode.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,9 @@
 
 namespace {
 
+// Positions in the text: a loaded file may be larger than an int can count.
+using Pos = std::size_t;
+
 // A node whose start tag has been read and whose content is being read.
 struct OpenNode {
   XNode* Node;
@@ -15,6 +21,8 @@ struct OpenNode {
   std::string Words;
   // Whether the node held text before this read, so the first word needs a blank.
   bool HadText;
+  // How many more characters its text can take.
+  std::size_t Room;
 };
 
 // What ended a start tag.
@@ -24,29 +32,33 @@ enum class TagEnd { Content, Empty, Stopped };
 // at most MaxNestingDepth, and levels below that are only counted while they are read past.
 class MarkupReader {
  public:
-  MarkupReader(const char* text, int start, ReadReport& report)
+  MarkupReader(const char* text, Pos start, ReadReport& report)
       : Text(text), Start(start), Report(report) {}
 
-  int Read(XNode& root);
+  Pos Read(XNode& root);
 
  private:
   const char* Text;
-  int Start;
+  Pos Start;
   ReadReport& Report;
   std::vector<OpenNode> Open;
   // Levels of a too-deep subtree that are open while it is read past.
   int Dropped = 0;
 
-  TagEnd ReadStartTag(XNode* node, int& pos);
+  TagEnd ReadStartTag(XNode* node, Pos& pos);
+  void SetText(Str& target, Pos from, Pos to);
+  void SetQuotedValue(Str& target, Pos from, Pos to);
   void Push(XNode* node);
   void CloseInnermost();
-  void AddWord(int from, int to);
-  int StopEarly(int pos);
-  void Fault(ReadProblem problem, int pos);
+  void AddWord(Pos from, Pos to);
+  Pos StopEarly(Pos pos);
+  void Fault(ReadProblem problem, Pos pos);
+  void Cut(Pos pos);
+  long long LineOf(Pos pos) const;
 };
 
-int MarkupReader::Read(XNode& root) {
-  int pos = Start;
+Pos MarkupReader::Read(XNode& root) {
+  Pos pos = Start;
   if (Text[pos] != '<' || IsWhiteSpace(Text[pos + 1]))
     return pos;
   TagEnd end = ReadStartTag(&root, pos);
@@ -64,7 +76,7 @@ int MarkupReader::Read(XNode& root) {
       continue;
     }
     if (c != '<') {
-      int wordEnd = pos;
+      Pos wordEnd = pos;
       while (Text[wordEnd] != '\0' && Text[wordEnd] != '<' && !IsWhiteSpace(Text[wordEnd]))
         ++wordEnd;
       AddWord(pos, wordEnd);
@@ -74,7 +86,7 @@ int MarkupReader::Read(XNode& root) {
     char next = Text[pos + 1];
     if (next == '/') {
       // The first "</" closes the innermost node, whatever name it carries.
-      int close = pos + 2;
+      Pos close = pos + 2;
       while (Text[close] != '>' && Text[close] != '\0')
         ++close;
       if (Text[close] == '\0')
@@ -106,12 +118,12 @@ int MarkupReader::Read(XNode& root) {
 
 // Reads from the "<" at `pos` to just past the ">" or "/>" that ends the start tag. The
 // name and attributes go into `node`, or nowhere when it is null (a subtree read past).
-TagEnd MarkupReader::ReadStartTag(XNode* node, int& pos) {
-  int nameEnd = pos + 1;
+TagEnd MarkupReader::ReadStartTag(XNode* node, Pos& pos) {
+  Pos nameEnd = pos + 1;
   while (Text[nameEnd] != '\0' && Text[nameEnd] != '>' && !IsWhiteSpace(Text[nameEnd]))
     ++nameEnd;
   if (node)
-    node->Name.FromFragment(Text, pos + 1, nameEnd - pos - 1);
+    SetText(node->Name, pos + 1, nameEnd);
   pos = nameEnd;
   while (Text[pos] != '>') {
     char c = Text[pos];
@@ -126,39 +138,67 @@ TagEnd MarkupReader::ReadStartTag(XNode* node, int& pos) {
       return TagEnd::Empty;
     }
     // An attribute name runs to the "=", whatever it passes on the way.
-    int nameStart = pos;
+    Pos nameStart = pos;
     while (Text[pos] != '=' && Text[pos] != '\0')
       ++pos;
     if (Text[pos] == '\0')
       return TagEnd::Stopped;
     XElement* element = node ? node->AddElement() : nullptr;
     if (element)
-      element->Name.FromFragment(Text, nameStart, pos - nameStart);
+      SetText(element->Name, nameStart, pos);
     ++pos;
     if (Text[pos] == '"') {
       // A quote after a backslash never closes the value, even after a doubled backslash.
-      int valueStart = pos + 1;
-      int close = valueStart;
+      Pos valueStart = pos + 1;
+      Pos close = valueStart;
       while (Text[close] != '\0' && !(Text[close] == '"' && Text[close - 1] != '\\'))
         ++close;
-      if (element) {
-        element->Value.FromFragment(Text, valueStart, close - valueStart);
-        element->Value.RemoveBackSlashes();
-      }
+      if (element)
+        SetQuotedValue(element->Value, valueStart, close);
       pos = close;
       if (Text[pos] == '\0')
         return TagEnd::Stopped;
       ++pos;
     } else {
-      int valueStart = pos;
+      Pos valueStart = pos;
       while (Text[pos] != '\0' && Text[pos] != '>' && !IsWhiteSpace(Text[pos]))
         ++pos;
       if (element)
-        element->Value.FromFragment(Text, valueStart, pos - valueStart);
+        SetText(element->Value, valueStart, pos);
     }
   }
   ++pos;
   return TagEnd::Content;
+}
+
+// The characters from `from` up to `to`, cut to the longest text a Str holds.
+void MarkupReader::SetText(Str& target, Pos from, Pos to) {
+  Pos count = to - from;
+  if (count > static_cast<Pos>(MaxTextLength)) {
+    Cut(from);
+    count = MaxTextLength;
+  }
+  target.FromFragment(Text + from, 0, static_cast<int>(count));
+}
+
+// A quoted value with its escapes resolved. Only the decoded text need fit in a Str, so a
+// value whose markup is longer is decoded in a buffer of its own before it is cut.
+void MarkupReader::SetQuotedValue(Str& target, Pos from, Pos to) {
+  Pos count = to - from;
+  if (count <= static_cast<Pos>(MaxTextLength)) {
+    target.FromFragment(Text + from, 0, static_cast<int>(count));
+    target.RemoveBackSlashes();
+    return;
+  }
+  char* decoded = new char[count + 1];
+  std::copy(Text + from, Text + to, decoded);
+  decoded[count] = '\0';
+  ReplaceBackSlashValues(decoded);
+  if (std::char_traits<char>::length(decoded) > static_cast<Pos>(MaxTextLength)) {
+    Cut(from);
+    decoded[MaxTextLength] = '\0';
+  }
+  target.ReplaceWith(decoded);
 }
 
 void MarkupReader::Push(XNode* node) {
@@ -166,7 +206,10 @@ void MarkupReader::Push(XNode* node) {
     ++Dropped;
     return;
   }
-  Open.push_back(OpenNode{node, std::string(), node->Text != ""});
+  bool hadText = node->Text != "";
+  std::size_t used = static_cast<std::size_t>(node->Text.Length()) + (hadText ? 1 : 0);
+  std::size_t room = used < static_cast<std::size_t>(MaxTextLength) ? MaxTextLength - used : 0;
+  Open.push_back(OpenNode{node, std::string(), hadText, room});
 }
 
 void MarkupReader::CloseInnermost() {
@@ -180,17 +223,30 @@ void MarkupReader::CloseInnermost() {
   Open.pop_back();
 }
 
-void MarkupReader::AddWord(int from, int to) {
+void MarkupReader::AddWord(Pos from, Pos to) {
   if (Dropped > 0)
     return;
   OpenNode& open = Open.back();
-  if (open.HadText || !open.Words.empty())
+  bool blank = open.HadText || !open.Words.empty();
+  std::size_t needed = (blank ? 1 : 0) + (to - from);
+  if (open.Words.size() + needed > open.Room) {
+    // The node's text is cut where it would outgrow the longest text a Str holds.
+    Cut(from);
+    std::size_t fits = open.Room - open.Words.size();
+    if (blank && fits > 0) {
+      open.Words += ' ';
+      --fits;
+    }
+    open.Words.append(Text + from, std::min(fits, to - from));
+    return;
+  }
+  if (blank)
     open.Words += ' ';
   open.Words.append(Text + from, to - from);
 }
 
 // The text ended inside a node: keep every node read so far, with its words.
-int MarkupReader::StopEarly(int pos) {
+Pos MarkupReader::StopEarly(Pos pos) {
   Fault(ReadProblem::EndsEarly, pos);
   Dropped = 0;
   while (!Open.empty())
@@ -199,16 +255,25 @@ int MarkupReader::StopEarly(int pos) {
 }
 
 // Only one problem is told: where the text ended early, if it did, else the first.
-void MarkupReader::Fault(ReadProblem problem, int pos) {
+void MarkupReader::Fault(ReadProblem problem, Pos pos) {
   if (Report.Problem != ReadProblem::None && problem != ReadProblem::EndsEarly)
     return;
   Report.Problem = problem;
-  Report.Offset = pos;
-  int line = 1;
-  for (int i = Start; i < pos; ++i)
-    if (Text[i] == '\n')
-      ++line;
-  Report.Line = line;
+  Report.Offset = static_cast<long long>(pos);
+  Report.Line = LineOf(pos);
+}
+
+// Only the first text cut is told.
+void MarkupReader::Cut(Pos pos) {
+  if (Report.Cut)
+    return;
+  Report.Cut = true;
+  Report.CutOffset = static_cast<long long>(pos);
+  Report.CutLine = LineOf(pos);
+}
+
+long long MarkupReader::LineOf(Pos pos) const {
+  return 1 + std::count(Text + Start, Text + pos, '\n');
 }
 
 }  // namespace
@@ -220,8 +285,11 @@ int XNode::LoadFromText(const char* text, int start) {
 
 int XNode::LoadFromText(const char* text, int start, ReadReport& report) {
   report = ReadReport();
-  MarkupReader reader(text, start, report);
-  return reader.Read(*this);
+  MarkupReader reader(text, static_cast<Pos>(start), report);
+  // A text handed in by its callers is shorter than an int can count; should it not be,
+  // the end is told as the largest index an int holds.
+  Pos end = reader.Read(*this);
+  return end > static_cast<Pos>(INT_MAX) ? INT_MAX : static_cast<int>(end);
 }
 
 bool XNode::LoadFromFile(const char* path) {
@@ -234,7 +302,8 @@ bool XNode::LoadFromFile(const char* path, ReadReport& report) {
   FileBytes file;
   if (!ReadFileBytes(path, file))
     return false;
-  LoadFromText(file.Bytes.get(), 0, report);
+  MarkupReader reader(file.Bytes.get(), 0, report);
+  reader.Read(*this);
   if (report.Problem == ReadProblem::EndsEarly && report.Offset < file.Size)
     report.Problem = ReadProblem::NulByte;
   return true;

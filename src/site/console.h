@@ -5,6 +5,6 @@
 // Writes `text` to standard output, then a line end: a newline and a flush.
 void PrintLine(const char* text);
 
-// Tells on one line what kept the reader from reading all of the file `name`; prints
-// nothing when it read the whole file.
+// Tells what kept the reader from reading all of the file `name` as it stands, and where it
+// first cut a text too long to keep, a line each; prints nothing when all was read whole.
 void ReportReadProblem(const char* name, const ReadReport& report);

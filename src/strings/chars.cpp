@@ -31,8 +31,9 @@ void ReplaceBackSlashValues(char* text) {
   char* first = std::strchr(text, '\\');
   if (first == nullptr)
     return;
-  int read = static_cast<int>(first - text);
-  int write = read;
+  // Positions are wide, as a buffer read from a file may hold more than an int can count.
+  std::size_t read = static_cast<std::size_t>(first - text);
+  std::size_t write = read;
   while (text[read] != '\0') {
     char c = text[read];
     if (c == '\\') {

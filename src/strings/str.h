@@ -1,6 +1,11 @@
 #pragma once
 
+#include <climits>
 #include <iosfwd>
+
+// The longest text a Str holds: its length, and its size with the terminator, are counted
+// by an int.
+constexpr int MaxTextLength = INT_MAX - 1;
 
 // An owned text of 8-bit characters in one exact-size heap buffer ending with a null
 // character. Every change of length builds the whole new buffer, then hands it to ReplaceWith.
