@@ -1,14 +1,15 @@
 #include "markup/file_bytes.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
-bool ReadFileBytes(const char* path, FileBytes& file) {
-  // Some systems open a folder for reading as if it were a file, with an absurd size.
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error))
-    return false;
+namespace {
+
+// Reads a file that is not a plain file (a device) the long way: its size is where a seek
+// to its end lands.
+bool ReadBySeeking(const char* path, FileBytes& file) {
   std::ifstream in(path, std::ios::in | std::ios::binary);
   if (!in.is_open())
     return false;
@@ -23,5 +24,37 @@ bool ReadFileBytes(const char* path, FileBytes& file) {
   file.Size = in.gcount();
   file.Bytes[file.Size] = '\0';
   file.Whole = seekable && file.Size == size;
+  return true;
+}
+
+}  // namespace
+
+bool ReadFileBytes(const char* path, FileBytes& file) {
+  // One look at the file gives the size of a plain file, and tells everything else apart.
+  std::error_code error;
+  std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) {
+    std::filesystem::file_status status = std::filesystem::status(path, error);
+    // Some systems open a folder for reading as if it were a file, with an absurd size.
+    if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status))
+      return false;
+    if (std::filesystem::is_fifo(status) || std::filesystem::is_socket(status)) {
+      // Neither can be sought, so neither can be read whole; opening a pipe would wait for
+      // a writer, perhaps for ever.
+      file.Bytes.reset(new char[1]());
+      file.Size = 0;
+      file.Whole = false;
+      return true;
+    }
+    return ReadBySeeking(path, file);
+  }
+  std::ifstream in(path, std::ios::in | std::ios::binary);
+  if (!in.is_open())
+    return false;
+  file.Bytes.reset(new char[size + 1]);
+  in.read(file.Bytes.get(), static_cast<std::streamsize>(size));
+  file.Size = in.gcount();
+  file.Bytes[file.Size] = '\0';
+  file.Whole = static_cast<std::uintmax_t>(file.Size) == size;
   return true;
 }
