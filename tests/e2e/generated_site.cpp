@@ -1,8 +1,13 @@
 #include "generated_site.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include "markup/read_report.h"
+#include "site/build.h"
+#include "strings/str.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +40,118 @@ void LongValue(long bytes, std::string& markup, std::string& value) {
   }
 }
 
+// Writes `count` copies of `byte` to `out`, a block at a time.
+void WriteRepeated(std::ostream& out, char byte, std::uintmax_t count) {
+  const std::string block(1 << 20, byte);
+  for (; count >= block.size(); count -= block.size())
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  out.write(block.data(), static_cast<std::streamsize>(count));
+}
+
+// The digest of `count` copies of `byte`, continued from `digest`.
+std::uint64_t DigestRepeated(std::uint64_t digest, char byte, std::uintmax_t count) {
+  const std::string block(1 << 20, byte);
+  for (; count >= block.size(); count -= block.size())
+    digest = Digest(digest, block.data(), block.size());
+  return Digest(digest, block.data(), static_cast<std::size_t>(count));
+}
+
+void MoreChain(long files, const fs::path& site) {
+  WriteFile(site / "page.xml",
+            "<pages>\n<more value=\"more1.xml\" />\n<page output=\"after.html\" />\n</pages>\n");
+  for (long i = 1; i < files; ++i)
+    WriteFile(site / ("more" + std::to_string(i) + ".xml"),
+              "<f><more value=\"more" + std::to_string(i + 1) + ".xml\" /></f>\n");
+  WriteFile(site / ("more" + std::to_string(files) + ".xml"),
+            "<f><page output=\"deepest.html\" /></f>\n");
+}
+
+void DeepExpansions(long entries, long blocks, const fs::path& site, GeneratedSite& result) {
+  std::string layout = "<t><page><dosubs /></page><e><raw value=\"(\" />";
+  for (long i = 0; i < blocks; ++i)
+    layout += "<if value=\"a\">";
+  layout += "<raw value=\"*\" /><dosubs />";
+  for (long i = 0; i < blocks; ++i)
+    layout += "</if>";
+  WriteFile(site / "template.xml", layout + "<raw value=\")\" /></e></t>\n");
+  std::string pages = "<pages><page output=\"x.html\">";
+  for (long i = 0; i < entries; ++i)
+    pages += "<e a=\"\">";
+  for (long i = 0; i < entries; ++i)
+    pages += "</e>";
+  WriteFile(site / "page.xml", pages + "</page></pages>\n");
+  // Each entry's star stands in its innermost block: the first expansion past the bound
+  // is that block of the innermost entry.
+  long depth = 1 + entries * (blocks + 1);
+  std::string page;
+  for (long i = 0; i < entries; ++i)
+    page += depth > MaxExpansionDepth && i == entries - 1 ? "(" : "(*";
+  result.ExpectedFiles["x.html"] = page + std::string(entries, ')');
+}
+
+// A chain of `more` files at its bound, whose last file nests its entries to the reader's
+// bound, half of them pages within pages, laid out to the bound of expansions.
+void AllLimits(const fs::path& site, GeneratedSite& result) {
+  MoreChain(MaxMoreDepth, site);
+  WriteFile(site / "template.xml",
+            "<t><page><raw value=\"[\" /><if value=\"a\"><raw value=\"!\" /></if><dosubs />"
+            "<raw value=\"]\" /></page><e><if value=\"a\"><raw value=\"*\" /></if><dosubs /></e>"
+            "</t>\n");
+  // The root is the first level; entries fill the others.
+  const int entries = MaxNestingDepth - 1;
+  std::string deepest = "<f>\n";
+  int pages = 0;
+  for (int level = 0; level < entries; ++level) {
+    if (level % 2 == 0) {
+      std::string output = "p" + std::to_string(++pages) + ".html";
+      deepest += "<page output=\"" + output + "\" a=\"\">";
+      result.ExpectedFiles[output] = level + 1 < entries ? "[!*]" : "[!]";
+    } else {
+      deepest += "<e a=\"\">";
+    }
+  }
+  for (int level = entries; level-- > 0;)
+    deepest += level % 2 == 0 ? "</page>" : "</e>";
+  WriteFile(site / ("more" + std::to_string(MaxMoreDepth) + ".xml"), deepest + "\n</f>\n");
+  result.ExpectedFiles["after.html"] = "[]";
+}
+
+void HugeBlanks(std::uintmax_t blanks, const fs::path& site, GeneratedSite& result) {
+  std::ofstream out(site / "page.xml", std::ios::binary);
+  out << "<pages>\n<page output=\"a.html\" />";
+  WriteRepeated(out, ' ', blanks);
+  out << "\n<page output=\"b.html\" />\n</pages>\n";
+  result.Large.push_back(site / "page.xml");
+  result.ExpectedFiles["a.html"] = "a.html";
+  result.ExpectedFiles["b.html"] = "b.html";
+}
+
+void HugeValue(std::uintmax_t bytes, const fs::path& site, GeneratedSite& result) {
+  // An escape first, so that the value is cut after its escapes are resolved.
+  const std::string head = "ab\\\"";
+  const std::string decodedHead = "ab\"";
+  std::ofstream out(site / "page.xml", std::ios::binary);
+  out << "<pages>\n<page output=\"p.html\" big=\"" << head;
+  WriteRepeated(out, 'x', bytes - head.size());
+  out << "\" small=\"after\" />\n<page output=\"q.html\" small=\"last\" />\n</pages>\n";
+  result.Large.push_back(site / "page.xml");
+  std::uintmax_t kept = MaxTextLength - decodedHead.size();
+  std::uint64_t digest = Digest(EmptyDigest, decodedHead.data(), decodedHead.size());
+  digest = DigestRepeated(digest, 'x', kept);
+  digest = Digest(digest, "|after", 6);
+  result.ExpectedDigests["p.html"] = {decodedHead.size() + kept + 6, digest};
+  result.ExpectedFiles["q.html"] = "|last";
+}
+
 }  // namespace
+
+std::uint64_t Digest(std::uint64_t digest, const char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    digest ^= static_cast<unsigned char>(bytes[i]);
+    digest *= 1099511628211ULL;
+  }
+  return digest;
+}
 
 bool Generate(const std::string& line, const fs::path& site, GeneratedSite& result,
               std::string& error) {
@@ -44,9 +160,20 @@ bool Generate(const std::string& line, const fs::path& site, GeneratedSite& resu
   words >> name;
   if (name.empty())
     return true;
-  if (name == "unreadable" || name == "dangling-link") {
+  if (name == "all-limits") {
+    AllLimits(site, result);
+    return true;
+  }
+  if (name == "unreadable" || name == "dangling-link" || name == "fifo") {
     std::string path;
     words >> path;
+    if (name == "fifo") {
+      // No standard call makes a pipe; the case runs only where the command does.
+      std::string command = "mkfifo \"" + (site / path).string() + "\"";
+      if (std::system(command.c_str()) != 0)
+        result.SkipReason = "no named pipe can be made here";
+      return true;
+    }
     if (name == "dangling-link") {
       std::error_code failed;
       fs::create_symlink("vanished-long-ago", site / path, failed);
@@ -60,14 +187,25 @@ bool Generate(const std::string& line, const fs::path& site, GeneratedSite& resu
       result.SkipReason = "this user reads files whatever their permissions";
     return true;
   }
-  long first = 0;
-  long second = 0;
+  long long first = 0;
+  long long second = 0;
   words >> first >> second;
   if (first <= 0) {
     error = "no size in: " + line;
     return false;
   }
-  if (name == "deep-nesting") {
+  if (name == "more-chain") {
+    MoreChain(static_cast<long>(first), site);
+    result.ExpectedFiles["after.html"] = "after.html";
+    if (first <= MaxMoreDepth)
+      result.ExpectedFiles["deepest.html"] = "deepest.html";
+  } else if (name == "deep-expansions") {
+    DeepExpansions(static_cast<long>(first), static_cast<long>(second), site, result);
+  } else if (name == "huge-blanks") {
+    HugeBlanks(static_cast<std::uintmax_t>(first), site, result);
+  } else if (name == "huge-value") {
+    HugeValue(static_cast<std::uintmax_t>(first), site, result);
+  } else if (name == "deep-nesting") {
     WriteFile(site / "page.xml", DeepNesting(first));
   } else if (name == "long-value") {
     std::string markup;

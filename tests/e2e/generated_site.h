@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,16 +13,34 @@
 //   many-attributes N       a page entry with N attributes, a0 to a(N-1)
 //   many-words N            an entry with N words of text before a page
 //   many-entries PAGES N    PAGES pages of N entries each
+//   more-chain N            page.xml brings in more1.xml, which brings in more2.xml, and so on
+//                           to moreN.xml, which builds deepest.html; after.html follows
+//   deep-expansions M K     M entries within one another, each laid out by a template that
+//                           holds K if blocks within one another: 1 + M * (K + 1) expansions
+//   all-limits              every depth the program bounds, each at its bound, in one run
+//   huge-blanks BYTES       page.xml with BYTES blanks between its two pages
+//   huge-value BYTES        a page pasting a quoted value of BYTES bytes, cut where too long
 //   unreadable PATH         makes an input file unreadable (skips the case where that fails)
 //   dangling-link PATH      a symbolic link at PATH to a file that does not exist
+//   fifo PATH               a named pipe at PATH, with no writer (skips where there are none)
 // A generator writes into the site and may add expected files, by path under the site.
 struct GeneratedSite {
   std::map<std::filesystem::path, std::string> ExpectedFiles;
+  // Expected files too large to hold, by their size and digest (see Digest).
+  std::map<std::filesystem::path, std::pair<std::uintmax_t, std::uint64_t>> ExpectedDigests;
+  // Inputs too large to read back: checked by size alone, and always removed after the run,
+  // whatever its outcome, so that a failing case leaves no gigabytes behind.
+  std::vector<std::filesystem::path> Large;
   // Files made unreadable, to be made readable again after the run.
   std::vector<std::filesystem::path> Unreadable;
   // Why the case cannot run here, when it cannot.
   std::string SkipReason;
 };
+
+// A 64-bit FNV-1a digest, continued from `digest` over `size` bytes.
+std::uint64_t Digest(std::uint64_t digest, const char* bytes, std::size_t size);
+// The digest of no bytes, to start from.
+constexpr std::uint64_t EmptyDigest = 14695981039346656037ULL;
 
 // Runs one line of a `generate` file; false, with `error` set, for a line it cannot run.
 bool Generate(const std::string& line, const std::filesystem::path& site, GeneratedSite& result,

@@ -4,6 +4,8 @@
 //   input/      the site as it is before the run (copied into a fresh temporary folder)
 //   generate    optional: inputs too large to keep, made when the case runs (generated_site.h)
 //   platforms   optional: "posix" for a case about a fact of POSIX systems only
+//   environment optional: the variables the run is given, one NAME=VALUE a line
+//   labels      optional: CTest labels, one a line; "large" runs the case on its own
 //   stdout      the exact console output
 //   expected/   every file the run creates or changes, byte for byte
 // Any other file left in the site, or an input file changed without being listed in
@@ -128,15 +130,30 @@ bool SameBytes(const char* what, const fs::path& shown, const std::string& expec
   return false;
 }
 
-// The files below `root`, by path relative to it; links are left out.
+// The plain files below `root`, by path relative to it; links, pipes and the like are left
+// out, as reading a pipe would wait for a writer.
 std::vector<fs::path> FilesUnder(const fs::path& root) {
   std::vector<fs::path> files;
   if (!fs::exists(root))
     return files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
-    if (!entry.is_directory() && !entry.is_symlink())
+    if (entry.is_regular_file() && !entry.is_symlink())
       files.push_back(fs::relative(entry.path(), root));
   return files;
+}
+
+// The size and digest of a file, read a block at a time.
+std::pair<std::uintmax_t, std::uint64_t> SizeAndDigest(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<char> block(1 << 20);
+  std::uintmax_t size = 0;
+  std::uint64_t digest = EmptyDigest;
+  while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
+    std::size_t got = static_cast<std::size_t>(file.gcount());
+    digest = Digest(digest, block.data(), got);
+    size += got;
+  }
+  return {size, digest};
 }
 
 const int Skipped = 77;
@@ -185,6 +202,7 @@ int main(int argc, char** argv) {
     before[file] = ReadBytes(site / file);
 
   GeneratedSite generated;
+  std::map<fs::path, std::uintmax_t> largeSizes;
   if (fs::exists(caseDir / "generate")) {
     std::istringstream lines(ReadBytes(caseDir / "generate"));
     std::string line;
@@ -192,13 +210,28 @@ int main(int argc, char** argv) {
     while (std::getline(lines, line)) {
       if (!Generate(line, site, generated, error)) {
         std::cout << "generate: " << error << "\n";
+        std::error_code ignored;
+        fs::remove_all(work, ignored);
         return 2;
       }
     }
-    for (const fs::path& file : FilesUnder(site))
-      if (before.count(file) == 0)
+    for (const fs::path& file : FilesUnder(site)) {
+      bool large = std::find(generated.Large.begin(), generated.Large.end(), site / file) !=
+                   generated.Large.end();
+      if (large)
+        largeSizes[file] = fs::file_size(site / file);
+      else if (before.count(file) == 0)
         before[file] = ReadBytes(site / file);
+    }
   }
+  // Gigabytes of inputs go, whatever the outcome.
+  auto removeLarge = [&generated, &site] {
+    std::error_code ignored;
+    for (const fs::path& file : generated.Large)
+      fs::remove(file, ignored);
+    for (const auto& expectedLarge : generated.ExpectedDigests)
+      fs::remove(site / expectedLarge.first, ignored);
+  };
   auto makeReadable = [&generated] {
     for (const fs::path& file : generated.Unreadable)
       fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
@@ -206,6 +239,7 @@ int main(int argc, char** argv) {
   if (!generated.SkipReason.empty()) {
     std::cout << "skipped: " << generated.SkipReason << "\n";
     makeReadable();
+    removeLarge();
     std::error_code ignored;
     fs::remove_all(work, ignored);
     return Skipped;
@@ -241,8 +275,29 @@ int main(int argc, char** argv) {
     }
     passed &= SameBytes("file", file, AsTextStream(bytes), ReadBytes(site / file));
   }
+  for (const auto& [file, expectedDigest] : generated.ExpectedDigests) {
+    if (!fs::exists(site / file)) {
+      std::cout << "file " << file.generic_string() << " was not written\n";
+      passed = false;
+      continue;
+    }
+    std::pair<std::uintmax_t, std::uint64_t> found = SizeAndDigest(site / file);
+    if (found != expectedDigest) {
+      std::cout << "file " << file.generic_string() << " differs: " << found.first
+                << " bytes found, " << expectedDigest.first << " expected, or other bytes\n";
+      passed = false;
+    }
+  }
+  for (const auto& [file, size] : largeSizes) {
+    std::error_code failed;
+    if (fs::file_size(site / file, failed) != size || failed) {
+      std::cout << "input file " << file.generic_string() << " was changed\n";
+      passed = false;
+    }
+  }
   for (const fs::path& file : FilesUnder(site)) {
-    if (expectedFiles.count(file) > 0)
+    if (expectedFiles.count(file) > 0 || generated.ExpectedDigests.count(file) > 0 ||
+        largeSizes.count(file) > 0)
       continue;
     auto original = before.find(file);
     if (original == before.end()) {
@@ -255,6 +310,7 @@ int main(int argc, char** argv) {
   }
 
   fs::current_path(caseDir);
+  removeLarge();
   if (passed) {
     std::error_code ignored;
     fs::remove_all(work, ignored);

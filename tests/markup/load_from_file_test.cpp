@@ -84,6 +84,14 @@ TEST_F(LoadFromFile, TellsANulByteFromTheEndOfTheFile) {
   EXPECT_EQ(report.Problem, ReadProblem::NulByte);
   EXPECT_EQ(report.Line, 3);
 
+  // The very last byte is a NUL: still a NUL byte, not the end of the file.
+  path = Write("last.xml", std::string("<a>\none\n\0", 9));
+  XNode last;
+  EXPECT_TRUE(last.LoadFromFile(path.c_str(), report));
+  EXPECT_EQ(DumpTree(last), "a\"one\"");
+  EXPECT_EQ(report.Problem, ReadProblem::NulByte);
+  EXPECT_EQ(report.Line, 3);
+
   path = Write("short.xml", "<a>\none\n");
   XNode cut;
   EXPECT_TRUE(cut.LoadFromFile(path.c_str(), report));
