@@ -1,11 +1,25 @@
 #include "markup/file_bytes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 namespace {
+
+// Reads up to `size` bytes into `bytes` and gives the number read.
+std::streamsize ReadUpTo(std::istream& in, char* bytes, std::streamsize size) {
+  std::streamsize got = 0;
+  while (got < size) {
+    std::streamsize piece = std::min(size - got, LargestStreamCall);
+    in.read(bytes + got, piece);
+    got += in.gcount();
+    if (in.gcount() != piece)
+      break;
+  }
+  return got;
+}
 
 // Reads a file that is not a plain file (a device) the long way: its size is where a seek
 // to its end lands.
@@ -20,8 +34,7 @@ bool ReadBySeeking(const char* path, FileBytes& file) {
   if (!seekable)
     size = 0;
   file.Bytes.reset(new char[size + 1]);
-  in.read(file.Bytes.get(), size);
-  file.Size = in.gcount();
+  file.Size = ReadUpTo(in, file.Bytes.get(), size);
   file.Bytes[file.Size] = '\0';
   file.Whole = seekable && file.Size == size;
   return true;
@@ -52,8 +65,7 @@ bool ReadFileBytes(const char* path, FileBytes& file) {
   if (!in.is_open())
     return false;
   file.Bytes.reset(new char[size + 1]);
-  in.read(file.Bytes.get(), static_cast<std::streamsize>(size));
-  file.Size = in.gcount();
+  file.Size = ReadUpTo(in, file.Bytes.get(), static_cast<std::streamsize>(size));
   file.Bytes[file.Size] = '\0';
   file.Whole = static_cast<std::uintmax_t>(file.Size) == size;
   return true;

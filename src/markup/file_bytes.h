@@ -3,6 +3,10 @@
 #include <ios>
 #include <memory>
 
+// Reads and writes of a stream are made in pieces no larger than this: some C libraries count
+// the bytes of one call in an int, and fail a call of 2 GiB or more.
+constexpr std::streamsize LargestStreamCall = std::streamsize(1) << 30;
+
 // A file's bytes as read whole, followed by a null character so that they read as text.
 struct FileBytes {
   std::unique_ptr<char[]> Bytes;

@@ -1,8 +1,11 @@
 #include "site/build.h"
 
+#include <cstring>
 #include <iostream>
 
 #include "site/date.h"
+#include "site/page_output.h"
+#include "site/template_index.h"
 
 namespace {
 
@@ -16,6 +19,35 @@ struct Deeper {
   Deeper& operator=(const Deeper&) = delete;
 };
 
+void Expand(XNode* entry, const Layout& layout) {
+  for (const Directive& directive : layout.Directives) {
+    switch (directive.Kind) {
+      case DirectiveKind::Raw:
+        WriteToPage(directive.Value, directive.Length);
+        break;
+      case DirectiveKind::Paste:
+        // A paste of an attribute the entry lacks writes nothing.
+        if (Str* pasted = *entry >> directive.Value)
+          WriteToPage(pasted->Chars, std::strlen(pasted->Chars));
+        break;
+      case DirectiveKind::If:
+        if (entry->GetElement(directive.Value))
+          Process(entry, directive.Block);
+        break;
+      case DirectiveKind::DoSubs:
+        // The count is read afresh at each step, as the walk beneath might grow it.
+        for (int j = 0; j != entry->SubNodes.MemberCount; ++j)
+          Process(entry->SubNodes.Axs(j));
+        break;
+      case DirectiveKind::Date: {
+        Str date = CurrentTime();
+        WriteToPage(date.Chars, static_cast<std::size_t>(date.Length()));
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void Process(XNode* entry, XNode* templateNode) {
@@ -26,26 +58,5 @@ void Process(XNode* entry, XNode* templateNode) {
     return;
   }
   Deeper deeper;
-  // Counts are read afresh at each step, as the walk beneath may not be done growing them.
-  for (int i = 0; i != templateNode->SubNodes.MemberCount; ++i) {
-    XNode* directive = templateNode->SubNodes.Axs(i);
-    // A directive without its value, or a paste of an attribute the entry lacks, writes
-    // nothing; an if without one is false.
-    Str* value = *directive >> "value";
-    if (directive->Name == "raw") {
-      if (value)
-        CurOut << *value;
-    } else if (directive->Name == "paste") {
-      if (Str* pasted = value ? *entry >> *value : nullptr)
-        CurOut << *pasted;
-    } else if (directive->Name == "if") {
-      if (value && entry->GetElement(*value))
-        Process(entry, directive);
-    } else if (directive->Name == "dosubs") {
-      for (int j = 0; j != entry->SubNodes.MemberCount; ++j)
-        Process(entry->SubNodes.Axs(j));
-    } else if (directive->Name == "date") {
-      CurOut << CurrentTime();
-    }
-  }
+  Expand(entry, LayoutOf(templateNode));
 }

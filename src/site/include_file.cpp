@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "markup/file_bytes.h"
+#include "site/page_output.h"
 
 void IncludeFile(const char* name) {
   FileBytes file;
@@ -10,5 +11,5 @@ void IncludeFile(const char* name) {
     std::cout << "Couldn't include file '" << name << "'" << std::endl;
     return;
   }
-  CurOut.write(file.Bytes.get(), file.Size);
+  WriteToPage(file.Bytes.get(), static_cast<std::size_t>(file.Size));
 }

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "site/console.h"
 #include "site/files_in_use.h"
@@ -19,37 +20,60 @@ Str* RequiredAttribute(XNode* entry, const char* attribute) {
   return value;
 }
 
+// A page's stream, with a buffer that holds a whole page of usual size so that the page
+// leaves in few writes. Streams are kept for the next page at the same depth of pages within
+// pages, as a stream costs more to make than to reuse.
+struct PageStream {
+  static constexpr std::streamsize BufferSize = 1 << 16;
+  std::ofstream Stream;
+  std::unique_ptr<char[]> Buffer{new char[BufferSize]};
+};
+
+// Pages being built within one another, and a stream for each depth.
+struct PagesUnderWay {
+  std::vector<std::unique_ptr<PageStream>> Streams;
+  std::size_t Depth = 0;
+};
+
+PagesUnderWay& Pages() {
+  static PagesUnderWay pages;
+  return pages;
+}
+
 void BuildPage(XNode* entry) {
   Str* output = RequiredAttribute(entry, "output");
   if (output == nullptr)
     return;
   std::cout << "Building page '" << *output << "'...";
-  // A buffer that holds a whole page of usual size, so the page is written with one call.
-  const std::streamsize bufferSize = 1 << 16;
-  std::unique_ptr<char[]> buffer(new char[bufferSize]);
   // A page met while another is being built (a page sub-entry) gets a stream of its own:
   // the outer page's stream is set aside and handed back afterwards, so neither is lost.
-  // On the heap, so that pages nested in pages keep a small stack frame.
-  std::unique_ptr<std::ofstream> outer(new std::ofstream);
-  outer->swap(CurOut);
+  // Kept on the heap, so that pages nested in pages keep a small stack frame.
+  PagesUnderWay& pages = Pages();
+  if (pages.Streams.size() == pages.Depth)
+    pages.Streams.push_back(std::make_unique<PageStream>());
+  PageStream& outer = *pages.Streams[pages.Depth];
+  outer.Stream.swap(CurOut);
+  CurOut.clear();
   // Opening a file that a page around this one is writing would empty it, and that page
   // would then write over this one; such a page is expanded but not written. Every page
   // around it counts, whether or not the one directly outside could open its own file.
   bool taken = IsInUse(FileUse::Written, *output);
   if (!taken) {
-    CurOut.rdbuf()->pubsetbuf(buffer.get(), bufferSize);
+    CurOut.rdbuf()->pubsetbuf(outer.Buffer.get(), PageStream::BufferSize);
     CurOut.open(output->Chars, std::ios::out | std::ios::trunc);
   }
   bool opened = CurOut.is_open();
   XNode* layout = FindTemplate("page");
   if (layout) {
     FileInUse writing(FileUse::Written, *output);
+    ++pages.Depth;
     Process(entry, layout);
+    --pages.Depth;
   }
   CurOut.close();
   // A stream that failed while writing or closing (a full disk) lost part of the page.
   bool written = opened && !CurOut.fail();
-  CurOut.swap(*outer);
+  CurOut.swap(outer.Stream);
   if (layout == nullptr)
     std::cout << "Unknown template: page" << std::endl;
   else if (taken)
