@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,30 @@ namespace {
 
 // Positions in the text: a loaded file may be larger than an int can count.
 using Pos = std::size_t;
+
+// What a character ends, looked up in a table: the reader asks it of nearly every character.
+enum CharClass : unsigned char {
+  Blank = 1,     // white space
+  EndsName = 2,  // a tag name or an unquoted value: white space, ">" or the terminator
+  EndsWord = 4,  // a word of content: white space, "<" or the terminator
+};
+
+struct CharClasses {
+  unsigned char Of[256] = {};
+  constexpr CharClasses() {
+    for (char c : {' ', '\t', '\n', '\r'})
+      Of[static_cast<unsigned char>(c)] = Blank | EndsName | EndsWord;
+    Of[static_cast<unsigned char>('>')] = EndsName;
+    Of[static_cast<unsigned char>('<')] = EndsWord;
+    Of[0] = EndsName | EndsWord;
+  }
+};
+
+constexpr CharClasses Classes;
+
+inline bool Is(char c, CharClass kind) {
+  return (Classes.Of[static_cast<unsigned char>(c)] & kind) != 0;
+}
 
 // A node whose start tag has been read and whose content is being read.
 struct OpenNode {
@@ -33,21 +58,26 @@ enum class TagEnd { Content, Empty, Stopped };
 class MarkupReader {
  public:
   MarkupReader(const char* text, Pos start, ReadReport& report)
-      : Text(text), Start(start), Report(report) {}
+      : Text(text), Start(start), End(start + std::char_traits<char>::length(text + start)),
+        Report(report) {}
 
   Pos Read(XNode& root);
 
  private:
   const char* Text;
   Pos Start;
+  // Where the text ends: its first NUL, terminator or not, as nothing is read past one.
+  Pos End;
   ReadReport& Report;
   std::vector<OpenNode> Open;
   // Levels of a too-deep subtree that are open while it is read past.
   int Dropped = 0;
 
   TagEnd ReadStartTag(XNode* node, Pos& pos);
+  Pos Find(char c, Pos from) const { return Find(c, from, End); }
+  Pos Find(char c, Pos from, Pos to) const;
   void SetText(Str& target, Pos from, Pos to);
-  void SetQuotedValue(Str& target, Pos from, Pos to);
+  void SetQuotedValue(Str& target, Pos from, Pos to, bool escaped);
   void Push(XNode* node);
   void CloseInnermost();
   void AddWord(Pos from, Pos to);
@@ -68,16 +98,14 @@ Pos MarkupReader::Read(XNode& root) {
     return pos;
   Push(&root);
   for (;;) {
+    while (Is(Text[pos], Blank))
+      ++pos;
     char c = Text[pos];
     if (c == '\0')
       return StopEarly(pos);
-    if (IsWhiteSpace(c)) {
-      ++pos;
-      continue;
-    }
     if (c != '<') {
-      Pos wordEnd = pos;
-      while (Text[wordEnd] != '\0' && Text[wordEnd] != '<' && !IsWhiteSpace(Text[wordEnd]))
+      Pos wordEnd = pos + 1;
+      while (!Is(Text[wordEnd], EndsWord))
         ++wordEnd;
       AddWord(pos, wordEnd);
       pos = wordEnd;
@@ -86,10 +114,8 @@ Pos MarkupReader::Read(XNode& root) {
     char next = Text[pos + 1];
     if (next == '/') {
       // The first "</" closes the innermost node, whatever name it carries.
-      Pos close = pos + 2;
-      while (Text[close] != '>' && Text[close] != '\0')
-        ++close;
-      if (Text[close] == '\0')
+      Pos close = Find('>', pos + 2);
+      if (close == End)
         return StopEarly(close);
       pos = close + 1;
       CloseInnermost();
@@ -120,28 +146,27 @@ Pos MarkupReader::Read(XNode& root) {
 // name and attributes go into `node`, or nowhere when it is null (a subtree read past).
 TagEnd MarkupReader::ReadStartTag(XNode* node, Pos& pos) {
   Pos nameEnd = pos + 1;
-  while (Text[nameEnd] != '\0' && Text[nameEnd] != '>' && !IsWhiteSpace(Text[nameEnd]))
+  while (!Is(Text[nameEnd], EndsName))
     ++nameEnd;
   if (node)
     SetText(node->Name, pos + 1, nameEnd);
   pos = nameEnd;
-  while (Text[pos] != '>') {
+  for (;;) {
+    while (Is(Text[pos], Blank))
+      ++pos;
     char c = Text[pos];
+    if (c == '>')
+      break;
     if (c == '\0')
       return TagEnd::Stopped;
-    if (IsWhiteSpace(c)) {
-      ++pos;
-      continue;
-    }
     if (c == '/' && Text[pos + 1] == '>') {
       pos += 2;
       return TagEnd::Empty;
     }
     // An attribute name runs to the "=", whatever it passes on the way.
     Pos nameStart = pos;
-    while (Text[pos] != '=' && Text[pos] != '\0')
-      ++pos;
-    if (Text[pos] == '\0')
+    pos = Find('=', pos);
+    if (pos == End)
       return TagEnd::Stopped;
     XElement* element = node ? node->AddElement() : nullptr;
     if (element)
@@ -150,18 +175,23 @@ TagEnd MarkupReader::ReadStartTag(XNode* node, Pos& pos) {
     if (Text[pos] == '"') {
       // A quote after a backslash never closes the value, even after a doubled backslash.
       Pos valueStart = pos + 1;
-      Pos close = valueStart;
-      while (Text[close] != '\0' && !(Text[close] == '"' && Text[close - 1] != '\\'))
-        ++close;
-      if (element)
-        SetQuotedValue(element->Value, valueStart, close);
+      Pos close = Find('"', valueStart);
+      bool escaped = false;
+      while (close != End && Text[close - 1] == '\\') {
+        escaped = true;
+        close = Find('"', close + 1);
+      }
+      if (element) {
+        escaped = escaped || Find('\\', valueStart, close) != close;
+        SetQuotedValue(element->Value, valueStart, close, escaped);
+      }
       pos = close;
-      if (Text[pos] == '\0')
+      if (pos == End)
         return TagEnd::Stopped;
       ++pos;
     } else {
       Pos valueStart = pos;
-      while (Text[pos] != '\0' && Text[pos] != '>' && !IsWhiteSpace(Text[pos]))
+      while (!Is(Text[pos], EndsName))
         ++pos;
       if (element)
         SetText(element->Value, valueStart, pos);
@@ -169,6 +199,12 @@ TagEnd MarkupReader::ReadStartTag(XNode* node, Pos& pos) {
   }
   ++pos;
   return TagEnd::Content;
+}
+
+// The first `c` from `from` on, before `to`; `to` when there is none.
+Pos MarkupReader::Find(char c, Pos from, Pos to) const {
+  const void* found = std::memchr(Text + from, c, to - from);
+  return found ? static_cast<Pos>(static_cast<const char*>(found) - Text) : to;
 }
 
 // The characters from `from` up to `to`, cut to the longest text a Str holds.
@@ -183,11 +219,12 @@ void MarkupReader::SetText(Str& target, Pos from, Pos to) {
 
 // A quoted value with its escapes resolved. Only the decoded text need fit in a Str, so a
 // value whose markup is longer is decoded in a buffer of its own before it is cut.
-void MarkupReader::SetQuotedValue(Str& target, Pos from, Pos to) {
+void MarkupReader::SetQuotedValue(Str& target, Pos from, Pos to, bool escaped) {
   Pos count = to - from;
   if (count <= static_cast<Pos>(MaxTextLength)) {
     target.FromFragment(Text + from, 0, static_cast<int>(count));
-    target.RemoveBackSlashes();
+    if (escaped)
+      target.RemoveBackSlashes();
     return;
   }
   char* decoded = new char[count + 1];
@@ -206,7 +243,7 @@ void MarkupReader::Push(XNode* node) {
     ++Dropped;
     return;
   }
-  bool hadText = node->Text != "";
+  bool hadText = node->Text.Chars[0] != '\0';
   std::size_t used = static_cast<std::size_t>(node->Text.Length()) + (hadText ? 1 : 0);
   std::size_t room = used < static_cast<std::size_t>(MaxTextLength) ? MaxTextLength - used : 0;
   Open.push_back(OpenNode{node, std::string(), hadText, room});

@@ -27,32 +27,26 @@ bool IsEqual(const char* a, const char* b) {
 }
 
 void ReplaceBackSlashValues(char* text) {
-  // Text before the first backslash stays where it is.
-  char* first = std::strchr(text, '\\');
-  if (first == nullptr)
+  // Text before the first backslash stays where it is; after it, the runs between
+  // backslashes move down whole.
+  char* read = std::strchr(text, '\\');
+  if (read == nullptr)
     return;
-  // Positions are wide, as a buffer read from a file may hold more than an int can count.
-  std::size_t read = static_cast<std::size_t>(first - text);
-  std::size_t write = read;
-  while (text[read] != '\0') {
-    char c = text[read];
-    if (c == '\\') {
-      char escaped = text[read + 1];
-      if (escaped == '\0')
-        break;  // a lone backslash at the end is dropped
-      if (escaped == 'n')
-        c = '\n';
-      else if (escaped == 't')
-        c = '\t';
-      else
-        c = escaped;
-      read += 2;
-    } else {
-      read += 1;
-    }
-    text[write++] = c;
+  char* write = read;
+  for (;;) {
+    char escaped = read[1];
+    if (escaped == '\0')
+      break;  // a lone backslash at the end is dropped
+    *write++ = escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+    read += 2;
+    std::size_t run = std::strcspn(read, "\\");
+    std::memmove(write, read, run);
+    write += run;
+    read += run;
+    if (*read == '\0')
+      break;
   }
-  text[write] = '\0';
+  *write = '\0';
 }
 
 bool HasWhiteSpace(const char* text) {
