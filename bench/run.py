@@ -3,10 +3,15 @@
 files, on generated sites of several sizes, and prints a table of figures.
 
 Each tool runs in alternation with the others, each run into an empty output folder, and each
-run's pages are checked byte for byte against the pages the generator computed. Nothing here
+run's pages are checked byte for byte against the pages the generator computed. The write floor
+is timed twice: as a whole process from outside, like pagebuilder, and its write phase alone.
+pagebuilder also reads a copy of each site whose entries build no page, which times its reader
+(load, walk, release) as a whole process. Pathological shapes (many siblings, words and
+attributes) are timed at two sizes to show that their cost grows in proportion. Nothing here
 judges a time: the figures are reported, and written to bench/RESULTS.md.
 
 usage: bench/run.py [--sizes 1000,10000,100000] [--runs 5] [--results FILE|none]
+                    [--no-shapes]
 """
 import argparse
 import filecmp
@@ -87,16 +92,42 @@ def check_pages(site, tool):
         sys.exit("%s wrote pages that differ from the expected ones: %s" % (tool, (mismatch + errors)[:5]))
 
 
+def reading_site(site):
+    """A copy of the site's page files whose entries build no page: every page entry is renamed
+    to an entry whose template writes nothing, and sub-entries are never reached, so a run
+    loads each file, walks its top-level entries and releases it."""
+    folder = site + "-reading"
+    stamp = os.path.join(folder, ".generated")
+    if os.path.exists(stamp) and os.path.getmtime(stamp) >= os.path.getmtime(os.path.join(site, ".generated")):
+        return folder
+    shutil.rmtree(folder, ignore_errors=True)
+    for name in PAGE_FILES:
+        with open(os.path.join(site, name), "rb") as f:
+            text = f.read()
+        # Same length, so the files keep their size.
+        text = text.replace(b"<page ", b"<leaf ").replace(b"</page>", b"</leaf>")
+        os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(text)
+    with open(os.path.join(folder, "template.xml"), "w") as f:
+        f.write("<templates><leaf /></templates>\n")
+    open(stamp, "w").close()
+    return folder
+
+
 def tools(site):
     env = dict(os.environ, SOURCE_DATE_EPOCH=generate_site.SOURCE_DATE_EPOCH)
     pagebuilder = os.path.join(BUILD, "src", "pagebuilder")
     inputs = ["template.xml", "header.html"] + PAGE_FILES
+    # name, command, environment, folder to run in, whether it writes the pages
     return [
         ("write floor", [os.path.join(BUILD, "bench", "write_floor"),
-                         os.path.join(site, "expected", "out"), os.path.join(site, "out")], None, True),
-        ("pagebuilder", [pagebuilder], env, True),
-        ("xsltproc", ["xsltproc", "--nonet", "site.xsl", "site.xml"], None, True),
-        ("read floor", [os.path.join(BUILD, "bench", "read_floor")] + inputs, None, False),
+                         os.path.join(site, "expected", "out"), os.path.join(site, "out")],
+         None, site, True),
+        ("pagebuilder", [pagebuilder], env, site, True),
+        ("xsltproc", ["xsltproc", "--nonet", "site.xsl", "site.xml"], None, site, True),
+        ("read floor", [os.path.join(BUILD, "bench", "read_floor")] + inputs, None, site, False),
+        ("pagebuilder reading", [pagebuilder], env, reading_site(site), False),
     ]
 
 
@@ -105,18 +136,60 @@ def bench_size(pages, runs, warmup):
     figures = {}
     rounds = ([False] if warmup else []) + [True] * runs
     for counted in rounds:
-        for name, command, env, writes in tools(site):
+        for name, command, env, folder, writes in tools(site):
             fresh_output(site)
-            wall, cpu, peak, out = measure(command, site, env)
+            wall, cpu, peak, out = measure(command, folder, env)
             if name.endswith("floor"):
-                # A floor times its own work, without loading what it writes.
-                wall = float(out.split("seconds ")[1].split()[0])
+                # A floor also times its own work, without loading what it writes.
+                work = float(out.split("seconds ")[1].split()[0])
+                if counted:
+                    figures.setdefault(name + " phase", []).append((work, 0.0, 0))
             if writes:
                 check_pages(site, name)
             if counted:
                 figures.setdefault(name, []).append((wall, cpu, peak))
     held = sum(os.path.getsize(os.path.join(site, f)) for f in PAGE_FILES)
     return site, figures, held
+
+
+# Pathological shapes, each a function of a size giving the files of a site; every one builds
+# one page, so a run's time is the shape's cost.
+SHAPES = {
+    "siblings": (200000, lambda n: {
+        "template.xml": "<t><page><dosubs /></page><e><paste value=\"n\" /></e></t>\n",
+        "page.xml": "<s><page output=\"p.html\">\n%s</page></s>\n"
+                    % "".join('<e n="%d" />\n' % i for i in range(n))}),
+    "words": (1000000, lambda n: {
+        "template.xml": "<t><page><raw value=\"after the words\" /></page><words /></t>\n",
+        "page.xml": "<s>\n<words>%s</words>\n<page output=\"p.html\" /></s>\n"
+                    % "".join("word\n" if i % 10 == 9 else "word " for i in range(n))}),
+    "attributes": (100000, lambda n: {
+        "template.xml": "<t><page><paste value=\"a0\" /><paste value=\"a%d\" /></page></t>\n" % (n - 1),
+        "page.xml": "<s><page output=\"p.html\"%s /></s>\n"
+                    % "".join(' a%d="%d"' % (i, i) for i in range(n))}),
+}
+
+
+def bench_shapes(runs):
+    """Median seconds of a run of each shape at its size and at four times its size."""
+    pagebuilder = os.path.join(BUILD, "src", "pagebuilder")
+    results = []
+    for name, (size, files) in SHAPES.items():
+        times = {}
+        for n in (size, 4 * size):
+            folder = os.path.join(BUILD, "shapes", "%s-%d" % (name, n))
+            if not os.path.exists(os.path.join(folder, "page.xml")):
+                os.makedirs(folder, exist_ok=True)
+                for file, text in files(n).items():
+                    with open(os.path.join(folder, file), "w") as f:
+                        f.write(text)
+            times[n] = []
+        for _ in range(runs):
+            for n in times:
+                folder = os.path.join(BUILD, "shapes", "%s-%d" % (name, n))
+                times[n].append(measure([pagebuilder], folder)[0])
+        results.append((name, size, median(times[size]), median(times[4 * size])))
+    return results
 
 
 def median(values):
@@ -159,6 +232,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--no-warmup", action="store_true")
     parser.add_argument("--results", default=os.path.join(ROOT, "bench", "RESULTS.md"))
+    parser.add_argument("--no-shapes", action="store_true")
     args = parser.parse_args()
 
     need_xsltproc()
@@ -170,21 +244,34 @@ def main():
     for pages in [int(s) for s in args.sizes.split(",")]:
         site, figures, held = bench_size(pages, args.runs, not args.no_warmup)
         largest_site = site
-        floor = [f[0] for f in figures["write floor"]]
-        pb = [f[0] for f in figures["pagebuilder"]]
-        xslt = [f[0] for f in figures["xsltproc"]]
+        walls = {name: [r[0] for r in runs] for name, runs in figures.items()}
+
+        def paired(a, b):
+            return median([x / y for x, y in zip(walls[a], walls[b])])
+
         ratios = {
             "write floor": "",
-            "pagebuilder": "%.2f× the write floor" % median([p / f for p, f in zip(pb, floor)]),
-            "xsltproc": "%.2f× pagebuilder" % median([x / p for x, p in zip(xslt, pb)]),
+            "write floor phase": "the write phase alone",
+            "pagebuilder": "%.2f× the write floor, %.2f× its write phase"
+                           % (paired("pagebuilder", "write floor"),
+                              paired("pagebuilder", "write floor phase")),
+            "xsltproc": "%.2f× pagebuilder" % paired("xsltproc", "pagebuilder"),
             "read floor": "",
+            "read floor phase": "the read phase alone",
+            "pagebuilder reading": "%.0f MB/s of page files; the read floor %.0f MB/s"
+                                   % (held / 1e6 / median(walls["pagebuilder reading"]),
+                                      held / 1e6 / median(walls["read floor phase"])),
         }
-        for name, runs in figures.items():
+        for name in ["write floor", "write floor phase", "pagebuilder", "xsltproc", "read floor",
+                     "read floor phase", "pagebuilder reading"]:
+            runs = figures[name]
             wall = median([r[0] for r in runs])
             cpu = median([r[1] for r in runs])
             peak = max(r[2] for r in runs) / 1024
-            lines.append("| %d | %s | %.3f | %.3f | %.1f | %.1f | %s |"
-                         % (pages, name, wall, cpu, peak, wall / pages * 1e6, ratios[name]))
+            shown = lambda v, f: f % v if v else ""
+            lines.append("| %d | %s | %.3f | %s | %s | %.1f | %s |"
+                         % (pages, name, wall, shown(cpu, "%.3f"), shown(peak, "%.1f"),
+                            wall / pages * 1e6, ratios[name]))
         pb_peak = max(r[2] for r in figures["pagebuilder"]) * 1024
         xslt_peak = max(r[2] for r in figures["xsltproc"]) * 1024
         notes.append("- %d pages: page files held at once %.1f MiB; pagebuilder's peak memory is "
@@ -194,7 +281,12 @@ def main():
     if speed is not None:
         notes.append("- The reader alone (LoadFromText, tree released outside the timing) reads "
                      "the page.xml of the largest site at %.0f MB/s." % speed)
-
+    if not args.no_shapes:
+        notes.append("")
+        notes.append("| shape | size | median wall s | at 4× the size | growth |")
+        notes.append("|---|---:|---:|---:|---:|")
+        for name, size, small, large in bench_shapes(args.runs):
+            notes.append("| %s | %d | %.3f | %.3f | %.2f× |" % (name, size, small, large, large / small))
     table = "\n".join(lines + [""] + notes)
     print(table)
     if args.results != "none":

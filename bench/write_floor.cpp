@@ -1,18 +1,34 @@
 // The write floor: the least work that leaves the same pages on disk. It loads every expected
 // page into memory first, then times creating each file with one open, one write and one
-// close, and prints the seconds that took.
+// close, and prints the seconds that took. Timed from outside as a whole, it is the least a
+// builder can do: start, read the pages' bytes, write each page.
 //
 // usage: write_floor EXPECTED_FOLDER OUTPUT_FOLDER
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The bytes of a file, read with one open, reads until the end, and one close.
+bool ReadWhole(const fs::path& path, std::string& bytes) {
+  std::FILE* file = std::fopen(path.string().c_str(), "rb");
+  if (file == nullptr)
+    return false;
+  std::setvbuf(file, nullptr, _IONBF, 0);  // read straight into the string
+  char block[1 << 16];
+  for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+    bytes.append(block, got);
+  std::fclose(file);
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -21,13 +37,15 @@ int main(int argc, char** argv) {
   }
   fs::path expected = argv[1];
   fs::path output = argv[2];
+  // The pages lie in one folder, as the generated sites have them.
   std::vector<std::pair<std::string, std::string>> pages;
-  for (const auto& entry : fs::recursive_directory_iterator(expected)) {
-    if (!entry.is_regular_file())
-      continue;
-    std::ifstream file(entry.path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    pages.emplace_back((output / fs::relative(entry.path(), expected)).string(), bytes);
+  for (const auto& entry : fs::directory_iterator(expected)) {
+    std::string bytes;
+    if (!ReadWhole(entry.path(), bytes)) {
+      std::cerr << "cannot read " << entry.path().string() << "\n";
+      return 1;
+    }
+    pages.emplace_back((output / entry.path().filename()).string(), std::move(bytes));
   }
 
   auto start = std::chrono::steady_clock::now();
