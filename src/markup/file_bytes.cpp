@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -61,12 +62,25 @@ bool ReadFileBytes(const char* path, FileBytes& file) {
     }
     return ReadBySeeking(path, file);
   }
-  std::ifstream in(path, std::ios::in | std::ios::binary);
-  if (!in.is_open())
+  // A C stream rather than a file stream: files are read for every include, and a file
+  // stream costs more to set up (its locale) than the reading of a usual file.
+  std::FILE* in = std::fopen(path, "rb");
+  if (in == nullptr)
     return false;
+  // Unbuffered, so that the bytes go straight into the buffer, in one read for most files.
+  std::setvbuf(in, nullptr, _IONBF, 0);
   file.Bytes.reset(new char[size + 1]);
-  file.Size = ReadUpTo(in, file.Bytes.get(), static_cast<std::streamsize>(size));
+  std::size_t got = 0;
+  while (got < size) {
+    std::size_t piece = std::min<std::uintmax_t>(size - got, LargestStreamCall);
+    std::size_t read = std::fread(file.Bytes.get() + got, 1, piece, in);
+    got += read;
+    if (read != piece)
+      break;
+  }
+  std::fclose(in);
+  file.Size = static_cast<std::streamsize>(got);
   file.Bytes[file.Size] = '\0';
-  file.Whole = static_cast<std::uintmax_t>(file.Size) == size;
+  file.Whole = got == size;
   return true;
 }

@@ -20,23 +20,20 @@ Str* RequiredAttribute(XNode* entry, const char* attribute) {
   return value;
 }
 
-// A page's stream, with a buffer that holds a whole page of usual size so that the page
-// leaves in few writes. Streams are kept for the next page at the same depth of pages within
-// pages, as a stream costs more to make than to reuse.
-struct PageStream {
+// Pages being written within one another, and what they need: a buffer each that holds a
+// whole page of usual size, so that a page leaves in few writes, and a place for the stream
+// of each page around the innermost one. Both are kept for the next page at the same depth,
+// as a stream costs more to make than to reuse.
+struct OpenPages {
   static constexpr std::streamsize BufferSize = 1 << 16;
-  std::ofstream Stream;
-  std::unique_ptr<char[]> Buffer{new char[BufferSize]};
+  std::vector<std::unique_ptr<char[]>> Buffers;
+  std::vector<std::unique_ptr<std::ofstream>> SetAside;
+  // Streams set aside now.
+  std::size_t Outer = 0;
 };
 
-// Pages being built within one another, and a stream for each depth.
-struct PagesUnderWay {
-  std::vector<std::unique_ptr<PageStream>> Streams;
-  std::size_t Depth = 0;
-};
-
-PagesUnderWay& Pages() {
-  static PagesUnderWay pages;
+OpenPages& Pages() {
+  static OpenPages pages;
   return pages;
 }
 
@@ -45,35 +42,38 @@ void BuildPage(XNode* entry) {
   if (output == nullptr)
     return;
   std::cout << "Building page '" << *output << "'...";
-  // A page met while another is being built (a page sub-entry) gets a stream of its own:
+  // A page met while another is being written (a page sub-entry) gets a stream of its own:
   // the outer page's stream is set aside and handed back afterwards, so neither is lost.
   // Kept on the heap, so that pages nested in pages keep a small stack frame.
-  PagesUnderWay& pages = Pages();
-  if (pages.Streams.size() == pages.Depth)
-    pages.Streams.push_back(std::make_unique<PageStream>());
-  PageStream& outer = *pages.Streams[pages.Depth];
-  outer.Stream.swap(CurOut);
+  OpenPages& pages = Pages();
+  bool nested = CurOut.is_open();
+  if (nested) {
+    if (pages.SetAside.size() == pages.Outer)
+      pages.SetAside.push_back(std::make_unique<std::ofstream>());
+    pages.SetAside[pages.Outer++]->swap(CurOut);
+  }
   CurOut.clear();
+  if (pages.Buffers.size() == pages.Outer)
+    pages.Buffers.emplace_back(new char[OpenPages::BufferSize]);
   // Opening a file that a page around this one is writing would empty it, and that page
   // would then write over this one; such a page is expanded but not written. Every page
   // around it counts, whether or not the one directly outside could open its own file.
   bool taken = IsInUse(FileUse::Written, *output);
   if (!taken) {
-    CurOut.rdbuf()->pubsetbuf(outer.Buffer.get(), PageStream::BufferSize);
+    CurOut.rdbuf()->pubsetbuf(pages.Buffers[pages.Outer].get(), OpenPages::BufferSize);
     CurOut.open(output->Chars, std::ios::out | std::ios::trunc);
   }
   bool opened = CurOut.is_open();
   XNode* layout = FindTemplate("page");
   if (layout) {
     FileInUse writing(FileUse::Written, *output);
-    ++pages.Depth;
     Process(entry, layout);
-    --pages.Depth;
   }
   CurOut.close();
   // A stream that failed while writing or closing (a full disk) lost part of the page.
   bool written = opened && !CurOut.fail();
-  CurOut.swap(outer.Stream);
+  if (nested)
+    CurOut.swap(*pages.SetAside[--pages.Outer]);
   if (layout == nullptr)
     std::cout << "Unknown template: page" << std::endl;
   else if (taken)
