@@ -22,10 +22,6 @@ char* MakeCopy(const char* text) {
   return copy;
 }
 
-bool IsEqual(const char* a, const char* b) {
-  return std::strcmp(a, b) == 0;
-}
-
 void ReplaceBackSlashValues(char* text) {
   // Text before the first backslash stays where it is; after it, the runs between
   // backslashes move down whole.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+
 // Routines on plain null-terminated character arrays, and the shared scratch buffer.
 
 // Scratch space for number formatting and escaping; each user copies out what it needs
@@ -18,8 +20,11 @@ void JustCopy(char* target, const char* source);
 // A new array (array new) holding a copy of `text`; the caller owns it.
 char* MakeCopy(const char* text);
 
-// True when both texts hold the same bytes and are of equal length.
-bool IsEqual(const char* a, const char* b);
+// True when both texts hold the same bytes and are of equal length. Inline, with the first
+// bytes compared before the call, as names are compared for every entry and attribute.
+inline bool IsEqual(const char* a, const char* b) {
+  return a[0] == b[0] && (a[0] == '\0' || std::strcmp(a + 1, b + 1) == 0);
+}
 
 // Decodes the markup's backslash escapes in place: \" \\ \n \t; any other escaped character
 // stands for itself, and a lone backslash at the end is dropped.

@@ -60,14 +60,6 @@ int Str::Length() const {
   return CharLength(Chars);
 }
 
-bool Str::operator==(const char* text) const {
-  return IsEqual(Chars, text);
-}
-
-bool Str::operator!=(const char* text) const {
-  return !IsEqual(Chars, text);
-}
-
 int Str::Compare(const char* text) const {
   // Signed on purpose, on every platform: bytes of 0x80 and above sort before ASCII.
   for (int i = 0;; ++i) {

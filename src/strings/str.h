@@ -3,6 +3,8 @@
 #include <climits>
 #include <iosfwd>
 
+#include "strings/chars.h"
+
 // The longest text a Str holds: its length, and its size with the terminator, are counted
 // by an int.
 constexpr int MaxTextLength = INT_MAX - 1;
@@ -41,8 +43,8 @@ class Str {
   int Length() const;
 
   // Exact, case-sensitive comparison.
-  bool operator==(const char* text) const;
-  bool operator!=(const char* text) const;
+  bool operator==(const char* text) const { return IsEqual(Chars, text); }
+  bool operator!=(const char* text) const { return !IsEqual(Chars, text); }
   // The same for texts that are not const, and so for another Str, which would otherwise
   // be ambiguous with comparing the two character pointers.
   bool operator==(char* text) const { return *this == static_cast<const char*>(text); }
