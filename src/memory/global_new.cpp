@@ -1,5 +1,6 @@
-// Replaces the global allocation functions with one BlockPool, the program's many small
-// blocks (texts, nodes, attributes, member arrays) being the greater part of its work.
+// Replaces the global allocation functions with one BlockPool: the program makes and releases
+// very many small blocks (texts, nodes, attributes, member arrays), which the system allocator
+// serves slowly and with more memory.
 // The forms with std::align_val_t stay the standard library's: they pair with each other.
 #include "memory/global_new.h"
 
