@@ -1,0 +1,90 @@
+// Replaces the global allocation functions with one BlockPool: the program makes and releases
+// very many small blocks (texts, nodes, attributes, member arrays), which the system allocator
+// serves slowly and with more memory.
+// The forms with std::align_val_t stay the standard library's: they pair with each other.
+#include "memory/global_new.h"
+
+#include <new>
+#include <type_traits>
+
+namespace {
+
+// Constant-initialised, so that it serves the allocations of static initialisation whatever
+// the order of it; trivially destructible, so that it still takes back the blocks that static
+// destruction releases.
+BlockPool Pool;
+static_assert(std::is_trivially_destructible<BlockPool>::value, "the pool outlives main");
+static_assert((BlockPool(), true), "the pool is built at compile time");
+
+// After the pool found no memory: the new-handler may free some, else the request fails.
+void* RetryOrThrow(std::size_t size) {
+  for (;;) {
+    std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr)
+      throw std::bad_alloc();
+    handler();
+    if (void* block = Pool.Allocate(size))
+      return block;
+  }
+}
+
+void* AllocateOrThrow(std::size_t size) {
+  if (void* block = Pool.Allocate(size))
+    return block;
+  return RetryOrThrow(size);
+}
+
+void* AllocateOrNull(std::size_t size) noexcept {
+  try {
+    return AllocateOrThrow(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+const BlockPool& GlobalBlockPool() {
+  return Pool;
+}
+
+void* operator new(std::size_t size) {
+  return AllocateOrThrow(size);
+}
+
+void* operator new[](std::size_t size) {
+  return AllocateOrThrow(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return AllocateOrNull(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return AllocateOrNull(size);
+}
+
+void operator delete(void* block) noexcept {
+  Pool.Release(block);
+}
+
+void operator delete[](void* block) noexcept {
+  Pool.Release(block);
+}
+
+// The size is not needed: a block's page tells its class.
+void operator delete(void* block, std::size_t) noexcept {
+  Pool.Release(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept {
+  Pool.Release(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+  Pool.Release(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+  Pool.Release(block);
+}
