@@ -24,23 +24,25 @@ char* MakeCopy(const char* text) {
 
 void ReplaceBackSlashValues(char* text) {
   // Text before the first backslash stays where it is; after it, the runs between
-  // backslashes move down whole.
-  char* read = std::strchr(text, '\\');
+  // backslashes move down whole. The end is found once, so that each search stops at the next
+  // backslash rather than looking on to the end.
+  char* end = text + std::strlen(text);
+  char* read = static_cast<char*>(std::memchr(text, '\\', end - text));
   if (read == nullptr)
     return;
   char* write = read;
-  for (;;) {
+  while (read != end) {
     char escaped = read[1];
     if (escaped == '\0')
       break;  // a lone backslash at the end is dropped
     *write++ = escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
     read += 2;
-    std::size_t run = std::strcspn(read, "\\");
-    std::memmove(write, read, run);
-    write += run;
-    read += run;
-    if (*read == '\0')
-      break;
+    char* next = static_cast<char*>(std::memchr(read, '\\', end - read));
+    if (next == nullptr)
+      next = end;
+    std::memmove(write, read, next - read);
+    write += next - read;
+    read = next;
   }
   *write = '\0';
 }
