@@ -29,6 +29,8 @@ sys.path.insert(0, os.path.join(ROOT, "bench"))
 import generate_site  # noqa: E402
 
 PAGE_FILES = ["page.xml", "more/part1.xml", "more/part2.xml"]
+# The heading of the part of RESULTS.md written by hand, which a new run keeps.
+NOTES_HEADING = "## Where the time goes"
 
 
 def sh(*command, **kwargs):
@@ -290,14 +292,23 @@ def main():
     table = "\n".join(lines + [""] + notes)
     print(table)
     if args.results != "none":
+        # What was written by hand below the figures (the analysis of where the time goes)
+        # outlives a new run.
+        kept = ""
+        if os.path.exists(args.results):
+            with open(args.results) as f:
+                text = f.read()
+            if NOTES_HEADING in text:
+                kept = text[text.index(NOTES_HEADING):]
         with open(args.results, "w") as f:
             f.write("# Benchmark results\n\n"
                     "Made by `python3 bench/run.py` on %s, %d runs a tool after a warm-up.\n"
                     "Machine: %s.\n\n"
-                    "Wall time is the whole process for pagebuilder and xsltproc and the timed "
-                    "work alone for the floors; ratios are medians of paired runs.\n\n%s\n"
+                    "Wall time is the whole process, for the floors too; a floor's phase is the "
+                    "timed work alone. Ratios are medians of paired runs.\n\n%s\n"
                     % (time.strftime("%Y-%m-%d"), args.runs, machine(), table))
-
+            if kept:
+                f.write("\n" + kept)
 
 if __name__ == "__main__":
     main()

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "site/date.h"
+#include "site/deeper.h"
 #include "site/page_output.h"
 #include "site/template_index.h"
 
@@ -11,13 +12,6 @@ namespace {
 
 // Expansions under way, counted so that the depth limit holds across the walk as well.
 int ExpansionDepth = 0;
-
-struct Deeper {
-  Deeper() { ++ExpansionDepth; }
-  ~Deeper() { --ExpansionDepth; }
-  Deeper(const Deeper&) = delete;
-  Deeper& operator=(const Deeper&) = delete;
-};
 
 void Expand(XNode* entry, const Layout& layout) {
   for (const Directive& directive : layout.Directives) {
@@ -57,6 +51,6 @@ void Process(XNode* entry, XNode* templateNode) {
               << std::endl;
     return;
   }
-  Deeper deeper;
+  Deeper deeper(ExpansionDepth);
   Expand(entry, LayoutOf(templateNode));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "site/console.h"
+#include "site/deeper.h"
 #include "site/files_in_use.h"
 #include "site/template_index.h"
 
@@ -88,13 +89,6 @@ void BuildPage(XNode* entry) {
 // More files being walked within one another.
 int MoreDepth = 0;
 
-struct DeeperMore {
-  DeeperMore() { ++MoreDepth; }
-  ~DeeperMore() { --MoreDepth; }
-  DeeperMore(const DeeperMore&) = delete;
-  DeeperMore& operator=(const DeeperMore&) = delete;
-};
-
 void WalkMoreFile(XNode* entry) {
   Str* name = RequiredAttribute(entry, "value");
   if (name == nullptr)
@@ -117,7 +111,7 @@ void WalkMoreFile(XNode* entry) {
   }
   ReportReadProblem(*name, report);
   FileInUse reading(FileUse::Read, *name);
-  DeeperMore deeper;
+  Deeper deeper(MoreDepth);
   for (int i = 0; i != pages.SubNodes.MemberCount; ++i)
     Process(pages.SubNodes.Axs(i));
 }
