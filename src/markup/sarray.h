@@ -14,8 +14,11 @@ class SArray {
   SArray() : MemberCount(0), Members(new T*[1]()) {}
   SArray(const SArray&) = delete;
   SArray& operator=(const SArray&) = delete;
+  // Destroys every member in order, then the pointer array: what DelAll does, without the
+  // fresh array that DelAll makes for an array that lives on.
   ~SArray() {
-    DelAll();
+    for (int i = 0; i < MemberCount; ++i)
+      delete Members[i];
     delete[] Members;
   }
 
