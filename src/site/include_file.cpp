@@ -11,5 +11,5 @@ void IncludeFile(const char* name) {
     std::cout << "Couldn't include file '" << name << "'" << std::endl;
     return;
   }
-  WriteToPage(file.Bytes.get(), static_cast<std::size_t>(file.Size));
+  WriteBlockToPage(file.Bytes.get(), static_cast<std::size_t>(file.Size));
 }

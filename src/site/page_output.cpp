@@ -1,11 +1,28 @@
 #include "site/page_output.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "markup/file_bytes.h"
 #include "site/build.h"
 
-void WriteToPage(const char* bytes, std::size_t length) {
+namespace {
+
+// Texts gathered for CurOut: as much as a usual page, so that such a page reaches the stream
+// in one piece, and its file in one write (the stream writes a piece of a kilobyte or more
+// straight to the file). A text too large for what is left goes to the stream on its own.
+struct Gathered {
+  static constexpr std::size_t Size = std::size_t{1} << 16;
+  char Bytes[Size];
+  std::size_t Length = 0;
+};
+
+Gathered& Pending() {
+  static Gathered pending;
+  return pending;
+}
+
+void Put(const char* bytes, std::size_t length) {
   std::streamsize left = static_cast<std::streamsize>(length);
   while (left > 0) {
     std::streamsize piece = std::min(left, LargestStreamCall);
@@ -16,4 +33,32 @@ void WriteToPage(const char* bytes, std::size_t length) {
     bytes += piece;
     left -= piece;
   }
+}
+
+}  // namespace
+
+void WriteToPage(const char* bytes, std::size_t length) {
+  Gathered& pending = Pending();
+  if (length > Gathered::Size - pending.Length) {
+    FlushPage();
+    if (length > Gathered::Size / 2) {
+      Put(bytes, length);
+      return;
+    }
+  }
+  std::memcpy(pending.Bytes + pending.Length, bytes, length);
+  pending.Length += length;
+}
+
+void WriteBlockToPage(const char* bytes, std::size_t length) {
+  FlushPage();
+  Put(bytes, length);
+}
+
+void FlushPage() {
+  Gathered& pending = Pending();
+  if (pending.Length == 0)
+    return;
+  Put(pending.Bytes, pending.Length);
+  pending.Length = 0;
 }

@@ -2,6 +2,7 @@
 
 #include "site/console.h"
 #include "site/files_in_use.h"
+#include "site/page_output.h"
 #include "site/template_index.h"
 
 int RunBuild() {
@@ -27,6 +28,8 @@ int RunBuild() {
     for (int i = 0; i != pages.SubNodes.MemberCount; ++i)
       Process(pages.SubNodes.Axs(i));
   }
+  // Text written outside any page is lost, as no page file is open; none is kept for later.
+  FlushPage();
   PrintLine("Pages Written... Done!");
   ForgetTemplates();
   return 0;

@@ -7,6 +7,7 @@
 #include "site/console.h"
 #include "site/deeper.h"
 #include "site/files_in_use.h"
+#include "site/page_output.h"
 #include "site/template_index.h"
 
 namespace {
@@ -47,6 +48,8 @@ void BuildPage(XNode* entry) {
   // the outer page's stream is set aside and handed back afterwards, so neither is lost.
   // Kept on the heap, so that pages nested in pages keep a small stack frame.
   OpenPages& pages = Pages();
+  // What the page around this one wrote so far is its own.
+  FlushPage();
   bool nested = CurOut.is_open();
   if (nested) {
     if (pages.SetAside.size() == pages.Outer)
@@ -70,6 +73,7 @@ void BuildPage(XNode* entry) {
     FileInUse writing(FileUse::Written, *output);
     Process(entry, layout);
   }
+  FlushPage();
   CurOut.close();
   // A stream that failed while writing or closing (a full disk) lost part of the page.
   bool written = opened && !CurOut.fail();
