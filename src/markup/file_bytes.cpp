@@ -4,38 +4,47 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace {
 
-// Reads up to `size` bytes into `bytes` and gives the number read.
-std::streamsize ReadUpTo(std::istream& in, char* bytes, std::streamsize size) {
-  std::streamsize got = 0;
+// Reads up to `size` bytes of `in` into `bytes`, in pieces one call can take, and gives the
+// number read.
+std::size_t ReadUpTo(std::FILE* in, char* bytes, std::uintmax_t size) {
+  std::size_t got = 0;
   while (got < size) {
-    std::streamsize piece = std::min(size - got, LargestStreamCall);
-    in.read(bytes + got, piece);
-    got += in.gcount();
-    if (in.gcount() != piece)
+    std::size_t piece = std::min<std::uintmax_t>(size - got, LargestStreamCall);
+    std::size_t read = std::fread(bytes + got, 1, piece, in);
+    got += read;
+    if (read != piece)
       break;
   }
   return got;
 }
 
+// Opens `path` for reading, byte for byte; a C stream rather than a file stream, as files are
+// read for every include and a file stream costs more to set up (its locale) than the reading
+// of a usual file. Unbuffered, so that the bytes go straight where they are read to.
+std::FILE* OpenToRead(const char* path) {
+  std::FILE* in = std::fopen(path, "rb");
+  if (in != nullptr)
+    std::setvbuf(in, nullptr, _IONBF, 0);
+  return in;
+}
+
 // Reads a file that is not a plain file (a device) the long way: its size is where a seek
 // to its end lands.
 bool ReadBySeeking(const char* path, FileBytes& file) {
-  std::ifstream in(path, std::ios::in | std::ios::binary);
-  if (!in.is_open())
+  std::FILE* in = OpenToRead(path);
+  if (in == nullptr)
     return false;
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  bool seekable = size >= 0 && in.good();
+  long size = std::fseek(in, 0, SEEK_END) == 0 ? std::ftell(in) : -1;
+  bool seekable = size >= 0 && std::fseek(in, 0, SEEK_SET) == 0;
   if (!seekable)
     size = 0;
   file.Bytes.reset(new char[size + 1]);
-  file.Size = ReadUpTo(in, file.Bytes.get(), size);
+  file.Size = static_cast<std::streamsize>(ReadUpTo(in, file.Bytes.get(), size));
+  std::fclose(in);
   file.Bytes[file.Size] = '\0';
   file.Whole = seekable && file.Size == size;
   return true;
@@ -62,22 +71,11 @@ bool ReadFileBytes(const char* path, FileBytes& file) {
     }
     return ReadBySeeking(path, file);
   }
-  // A C stream rather than a file stream: files are read for every include, and a file
-  // stream costs more to set up (its locale) than the reading of a usual file.
-  std::FILE* in = std::fopen(path, "rb");
+  std::FILE* in = OpenToRead(path);
   if (in == nullptr)
     return false;
-  // Unbuffered, so that the bytes go straight into the buffer, in one read for most files.
-  std::setvbuf(in, nullptr, _IONBF, 0);
   file.Bytes.reset(new char[size + 1]);
-  std::size_t got = 0;
-  while (got < size) {
-    std::size_t piece = std::min<std::uintmax_t>(size - got, LargestStreamCall);
-    std::size_t read = std::fread(file.Bytes.get() + got, 1, piece, in);
-    got += read;
-    if (read != piece)
-      break;
-  }
+  std::size_t got = ReadUpTo(in, file.Bytes.get(), size);
   std::fclose(in);
   file.Size = static_cast<std::streamsize>(got);
   file.Bytes[file.Size] = '\0';
