@@ -22,13 +22,10 @@ Str* RequiredAttribute(XNode* entry, const char* attribute) {
   return value;
 }
 
-// Pages being written within one another, and what they need: a buffer each that holds a
-// whole page of usual size, so that a page leaves in few writes, and a place for the stream
-// of each page around the innermost one. Both are kept for the next page at the same depth,
-// as a stream costs more to make than to reuse.
+// Pages being written within one another: a place for the stream of each page around the
+// innermost one, kept for the next page at the same depth, as a stream costs more to make
+// than to reuse. (A page's texts gather before they reach its stream: see page_output.h.)
 struct OpenPages {
-  static constexpr std::streamsize BufferSize = 1 << 16;
-  std::vector<std::unique_ptr<char[]>> Buffers;
   std::vector<std::unique_ptr<std::ofstream>> SetAside;
   // Streams set aside now.
   std::size_t Outer = 0;
@@ -57,16 +54,12 @@ void BuildPage(XNode* entry) {
     pages.SetAside[pages.Outer++]->swap(CurOut);
   }
   CurOut.clear();
-  if (pages.Buffers.size() == pages.Outer)
-    pages.Buffers.emplace_back(new char[OpenPages::BufferSize]);
   // Opening a file that a page around this one is writing would empty it, and that page
   // would then write over this one; such a page is expanded but not written. Every page
   // around it counts, whether or not the one directly outside could open its own file.
   bool taken = IsInUse(FileUse::Written, *output);
-  if (!taken) {
-    CurOut.rdbuf()->pubsetbuf(pages.Buffers[pages.Outer].get(), OpenPages::BufferSize);
+  if (!taken)
     CurOut.open(output->Chars, std::ios::out | std::ios::trunc);
-  }
   bool opened = CurOut.is_open();
   XNode* layout = FindTemplate("page");
   if (layout) {
