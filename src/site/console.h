@@ -2,9 +2,46 @@
 
 #include "markup/read_report.h"
 
-// Writes `text` to standard output, then a line end: a newline and a flush.
-void PrintLine(const char* text);
+// Every line the build prints on standard output, one function for each kind, so that the
+// wording stands in one place and the lines other than progress are counted. A line end is a
+// newline followed by a flush, so that the console keeps up with the pages, even when a page
+// is written to the same stream.
+
+// Progress: "go", the inputs loaded, the end of the run.
+void TellStart();
+void TellTemplatesLoaded();
+void TellPagesLoaded();
+void TellPagesWritten();
+
+// A page begins: "Building page 'x'...", with no line end, which the page's last line gives.
+void TellBuildingPage(const char* output);
+// The page is written: " done" ends its line.
+void TellPageDone();
+
+// The lines below tell of something that went wrong, and are counted.
+void TellNoTemplateFile();
+void TellNoPageFile();
+void TellMissingAttribute(const char* attribute, const char* entry);
+void TellUnknownTemplate(const char* name);
+void TellPageNotWritten(const char* output);
+void TellPageAlreadyBeingWritten(const char* output);
+void TellMoreNotRead(const char* name);
+void TellMoreAlreadyBeingRead(const char* name);
+void TellMoreTooDeep(const char* name);
+void TellIncludeNotRead(const char* name);
+void TellExpansionsTooDeep(const char* entry);
 
 // Tells what kept the reader from reading all of the file `name` as it stands, and where it
 // first cut a text too long to keep, a line each; prints nothing when all was read whole.
 void ReportReadProblem(const char* name, const ReadReport& report);
+
+// Lines of the command line, before any build: the usage text and the version on standard
+// output, and a command line that cannot be followed on standard error.
+void TellUsage(const char* text);
+void TellVersion(const char* text);
+void TellUsageError(const char* line);
+// A folder that -C names cannot be entered, for `reason`, the system's words.
+void TellFolderNotEntered(const char* folder, const char* reason);
+
+// How many lines other than progress have been printed in this process.
+long long ProblemsTold();

@@ -1,8 +1,8 @@
 #include "site/build.h"
 
 #include <cstring>
-#include <iostream>
 
+#include "site/console.h"
 #include "site/date.h"
 #include "site/deeper.h"
 #include "site/page_output.h"
@@ -46,9 +46,7 @@ void Expand(XNode* entry, const Layout& layout) {
 
 void Process(XNode* entry, XNode* templateNode) {
   if (ExpansionDepth >= MaxExpansionDepth) {
-    std::cout << "Templates nest too deeply at entry '" << entry->Name
-              << "'; expansions deeper than " << MaxExpansionDepth << " levels are left out"
-              << std::endl;
+    TellExpansionsTooDeep(entry->Name);
     return;
   }
   Deeper deeper(ExpansionDepth);

@@ -1,6 +1,5 @@
 #include "site/build.h"
 
-#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -17,8 +16,7 @@ namespace {
 Str* RequiredAttribute(XNode* entry, const char* attribute) {
   Str* value = *entry >> attribute;
   if (value == nullptr)
-    std::cout << "Missing attribute '" << attribute << "' in entry '" << entry->Name << "'"
-              << std::endl;
+    TellMissingAttribute(attribute, entry->Name);
   return value;
 }
 
@@ -40,7 +38,7 @@ void BuildPage(XNode* entry) {
   Str* output = RequiredAttribute(entry, "output");
   if (output == nullptr)
     return;
-  std::cout << "Building page '" << *output << "'...";
+  TellBuildingPage(*output);
   // A page met while another is being written (a page sub-entry) gets a stream of its own:
   // the outer page's stream is set aside and handed back afterwards, so neither is lost.
   // Kept on the heap, so that pages nested in pages keep a small stack frame.
@@ -73,14 +71,13 @@ void BuildPage(XNode* entry) {
   if (nested)
     CurOut.swap(*pages.SetAside[--pages.Outer]);
   if (layout == nullptr)
-    std::cout << "Unknown template: page" << std::endl;
+    TellUnknownTemplate("page");
   else if (taken)
-    std::cout << "Couldn't write page '" << *output << "': it is already being written"
-              << std::endl;
+    TellPageAlreadyBeingWritten(*output);
   else if (written)
-    std::cout << " done" << std::endl;
+    TellPageDone();
   else
-    std::cout << "Couldn't write page '" << *output << "'" << std::endl;
+    TellPageNotWritten(*output);
 }
 
 // More files being walked within one another.
@@ -91,19 +88,17 @@ void WalkMoreFile(XNode* entry) {
   if (name == nullptr)
     return;
   if (MoreDepth >= MaxMoreDepth) {
-    std::cout << "More files nest too deeply at file '" << *name << "'; more files deeper than "
-              << MaxMoreDepth << " levels are left out" << std::endl;
+    TellMoreTooDeep(*name);
     return;
   }
   if (IsInUse(FileUse::Read, *name)) {
-    std::cout << "Couldn't more the file '" << *name << "': it is already being read"
-              << std::endl;
+    TellMoreAlreadyBeingRead(*name);
     return;
   }
   XNode pages;
   ReadReport report;
   if (!pages.LoadFromFile(*name, report)) {
-    std::cout << "Couldn't more the file '" << *name << "'" << std::endl;
+    TellMoreNotRead(*name);
     return;
   }
   ReportReadProblem(*name, report);
@@ -126,6 +121,6 @@ void Process(XNode* entry) {
   } else if (XNode* layout = FindTemplate(entry->Name)) {
     Process(entry, layout);
   } else {
-    std::cout << "Unknown template: " << entry->Name << std::endl;
+    TellUnknownTemplate(entry->Name);
   }
 }
