@@ -10,8 +10,13 @@ extern std::ofstream CurOut;
 // The parsed template.xml, filled once at start and only read afterwards.
 extern XNode Templates;
 
+struct Options;
+
 // Builds the site in the working folder from template.xml and page.xml, reporting on
-// standard output. Returns the exit status, which is always 0.
+// standard output. Returns the exit status: 0, or with --strict 1 when anything but progress
+// was told.
+int RunBuild(const Options& options);
+// The same with no options: the exit status is always 0.
 int RunBuild();
 
 // Expansions (templates and if blocks) nested deeper than this are left out. Entries nest up

@@ -1,5 +1,5 @@
-#include "site/build.h"
+#include "site/command_line.h"
 
-int main() {
-  return RunBuild();
+int main(int argc, char** argv) {
+  return RunCommandLine(argc, argv);
 }

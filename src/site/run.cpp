@@ -2,27 +2,30 @@
 
 #include "site/console.h"
 #include "site/files_in_use.h"
+#include "site/options.h"
 #include "site/page_output.h"
 #include "site/template_index.h"
 
-int RunBuild() {
-  PrintLine("go");
+namespace {
+
+void Build() {
+  TellStart();
   ReadReport report;
   if (!Templates.LoadFromFile("template.xml", report)) {
-    PrintLine("No template.xml file found!");
-    return 0;
+    TellNoTemplateFile();
+    return;
   }
   ReportReadProblem("template.xml", report);
   IndexTemplates();
-  PrintLine("Template Loaded...");
+  TellTemplatesLoaded();
   XNode pages;
   if (!pages.LoadFromFile("page.xml", report)) {
-    PrintLine("No page.xml file found!");
+    TellNoPageFile();
     ForgetTemplates();
-    return 0;
+    return;
   }
   ReportReadProblem("page.xml", report);
-  PrintLine("Pages Loaded...");
+  TellPagesLoaded();
   {
     FileInUse reading(FileUse::Read, "page.xml");
     for (int i = 0; i != pages.SubNodes.MemberCount; ++i)
@@ -30,7 +33,18 @@ int RunBuild() {
   }
   // Text written outside any page is lost, as no page file is open; none is kept for later.
   FlushPage();
-  PrintLine("Pages Written... Done!");
+  TellPagesWritten();
   ForgetTemplates();
-  return 0;
+}
+
+}  // namespace
+
+int RunBuild(const Options& options) {
+  long long toldBefore = ProblemsTold();
+  Build();
+  return options.Strict && ProblemsTold() > toldBefore ? ExitProblemsTold : 0;
+}
+
+int RunBuild() {
+  return RunBuild(Options());
 }

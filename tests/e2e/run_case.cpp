@@ -6,7 +6,11 @@
 //   platforms   optional: "posix" for a case about a fact of POSIX systems only
 //   environment optional: the variables the run is given, one NAME=VALUE a line
 //   labels      optional: CTest labels, one a line; "large" runs the case on its own
+//   arguments   optional: the command-line arguments, one a line (none without the file)
+//   status      optional: the exit status expected, 0 without the file
 //   stdout      the exact console output
+//   stderr      optional: the exact standard error, which must be empty without the file;
+//               stderr.windows stands in for it on Windows, where the system's words differ
 //   expected/   every file the run creates or changes, byte for byte
 // Any other file left in the site, or an input file changed without being listed in
 // expected/, fails the case. A case that cannot run here exits with 77, which CTest counts
@@ -158,6 +162,38 @@ std::pair<std::uintmax_t, std::uint64_t> SizeAndDigest(const fs::path& path) {
 
 const int Skipped = 77;
 
+// The exit status that std::system's result stands for.
+int ExitStatus(int result) {
+#ifdef _WIN32
+  return result;
+#else
+  // A shell reports a status in the second byte, and a signal as 128 and its number there.
+  return (result & 0x7f) == 0 ? (result >> 8) & 0xff : 128 + (result & 0x7f);
+#endif
+}
+
+// The arguments of a case, one a line, each quoted for the shell; empty when a line holds
+// what the shells of both systems would read differently.
+bool QuotedArguments(const fs::path& file, std::string& quoted) {
+  quoted.clear();
+  if (!fs::exists(file))
+    return true;
+  std::istringstream lines(ReadBytes(file));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.find_first_of("\"$`\\%!") != std::string::npos)
+      return false;
+    quoted += " \"" + line + "\"";
+  }
+  return true;
+}
+
+int ExpectedStatus(const fs::path& file) {
+  return fs::exists(file) ? std::atoi(ReadBytes(file).c_str()) : 0;
+}
+
 fs::path FreshFolder(const std::string& caseName) {
   std::random_device seed;
   std::mt19937_64 random(seed());
@@ -191,6 +227,12 @@ int main(int argc, char** argv) {
     return Skipped;
   }
 #endif
+
+  std::string arguments;
+  if (!QuotedArguments(caseDir / "arguments", arguments)) {
+    std::cout << "arguments: a line holds a quote, $, `, \\, % or !, which the shells read\n";
+    return 2;
+  }
 
   fs::path work = FreshFolder(caseDir.filename().string());
   fs::path site = work / "site";
@@ -245,24 +287,34 @@ int main(int argc, char** argv) {
     return Skipped;
   }
   fs::path console = work / "console";
+  fs::path errors = work / "errors";
 
   fs::current_path(site);
-  std::string command = Quoted(binary.make_preferred()) + " > " + Quoted(console.make_preferred());
+  std::string command = Quoted(binary.make_preferred()) + arguments + " > " +
+                        Quoted(console.make_preferred()) + " 2> " + Quoted(errors.make_preferred());
 #ifdef _WIN32
   // cmd.exe drops the outermost quotes of a command line that holds more than two.
   command = "\"" + command + "\"";
 #endif
   std::cout.flush();
-  int status = std::system(command.c_str());
+  int status = ExitStatus(std::system(command.c_str()));
   makeReadable();
 
   bool passed = true;
-  if (status != 0) {
-    std::cout << "exit status " << status << ", expected 0\n";
+  int expectedStatus = ExpectedStatus(caseDir / "status");
+  if (status != expectedStatus) {
+    std::cout << "exit status " << status << ", expected " << expectedStatus << "\n";
     passed = false;
   }
   passed &= SameBytes("console output", "stdout", AsTextStream(ReadBytes(caseDir / "stdout")),
                       ReadBytes(console));
+  fs::path expectedErrors = caseDir / "stderr";
+#ifdef _WIN32
+  if (fs::exists(caseDir / "stderr.windows"))
+    expectedErrors = caseDir / "stderr.windows";
+#endif
+  std::string errorsExpected = fs::exists(expectedErrors) ? ReadBytes(expectedErrors) : "";
+  passed &= SameBytes("standard error", "stderr", AsTextStream(errorsExpected), ReadBytes(errors));
 
   std::map<fs::path, std::string> expectedFiles = generated.ExpectedFiles;
   for (const fs::path& file : FilesUnder(expected))

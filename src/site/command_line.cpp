@@ -1,0 +1,34 @@
+#include "site/command_line.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "site/build.h"
+#include "site/console.h"
+#include "site/options.h"
+
+int RunCommandLine(int argc, const char* const* argv) {
+  Options options = ParseOptions(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0));
+  if (!options.Error.empty()) {
+    TellUsageError(options.Error.c_str());
+    return ExitUsage;
+  }
+  if (options.Help) {
+    TellUsage(UsageText().c_str());
+    return 0;
+  }
+  if (options.Version) {
+    TellVersion(VersionText().c_str());
+    return 0;
+  }
+  for (const std::string& folder : options.Directories) {
+    std::error_code error;
+    std::filesystem::current_path(folder, error);
+    if (error) {
+      TellFolderNotEntered(folder.c_str(), error.message().c_str());
+      return ExitUsage;
+    }
+  }
+  return RunBuild(options);
+}

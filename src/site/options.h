@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the command line asks of the program. With no arguments it builds the site in the
+// folder it was started in and always ends with status 0; the options are additions.
+struct Options {
+  // Print the usage text, or the version, and do nothing else.
+  bool Help = false;
+  bool Version = false;
+  // End with status 1 when the build told of anything other than its progress.
+  bool Strict = false;
+  // The folders to enter before building, in order, each from the one before (-C DIR).
+  std::vector<std::string> Directories;
+  // Why the command line cannot be followed, as one line naming the argument; empty when it
+  // can. Nothing is read or written then.
+  std::string Error;
+};
+
+// One option as the usage text, the README and the manual page list it.
+struct OptionHelp {
+  // Its forms, as the user types them: "-C DIR, --directory=DIR".
+  const char* Forms;
+  const char* Meaning;
+};
+
+// The options, in the order in which the usage text lists them.
+const std::vector<OptionHelp>& OptionList();
+
+// Reads the arguments after the program's name.
+Options ParseOptions(int argc, const char* const* argv);
+
+// The text that --help prints.
+std::string UsageText();
+
+// The first line that --version prints: "pagebuilder" and the version.
+std::string VersionText();
+
+// Statuses the program ends with, besides 0.
+// --strict, when the build told of anything other than its progress.
+constexpr int ExitProblemsTold = 1;
+// A command line that cannot be followed, or a folder that cannot be entered.
+constexpr int ExitUsage = 2;
