@@ -286,6 +286,28 @@ DocTable ManTaggedList(const std::string& text, const std::string& title) {
   return table;
 }
 
+std::string ManSectionText(const std::string& text, const std::string& title) {
+  std::string section;
+  bool inSection = false;
+  for (const std::string& line : Lines(text)) {
+    if (IsComment(line))
+      continue;
+    bool request = !line.empty() && (line[0] == '.' || line[0] == '\'');
+    std::string name = request ? RequestName(line) : "";
+    if (name == "SH" || name == "SS") {
+      std::string heading;
+      for (const std::string& argument : Arguments(line))
+        heading += (heading.empty() ? "" : " ") + argument;
+      inSection = ManPlainText(heading) == title;
+      continue;
+    }
+    std::string lineText;
+    if (inSection && LineText(line, lineText))
+      section += (section.empty() ? "" : " ") + lineText;
+  }
+  return Squeezed(section);
+}
+
 std::string ManPlainText(const std::string& roff) {
   std::string text;
   for (std::size_t i = 0; i < roff.size(); ++i) {

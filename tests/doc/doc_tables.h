@@ -28,6 +28,10 @@ DocTable ReadmeTable(const std::string& text, const std::string& title);
 // .SS) of the man(7) page `text`. Each tag is a key, with the paragraph as its meaning.
 DocTable ManTaggedList(const std::string& text, const std::string& title);
 
+// The plain text of the section (.SH or .SS) headed `title` of the man(7) page `text`: its
+// text lines and font macros, joined by blanks; empty when there is no such section.
+std::string ManSectionText(const std::string& text, const std::string& title);
+
 // The man(7) text of a line, or of a font macro's arguments, as plain text: font changes
 // dropped and the few escapes the manual page uses spelled out.
 std::string ManPlainText(const std::string& roff);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "site/options.h"
 
 namespace {
 
@@ -108,6 +111,15 @@ TEST(DocTables, ReadsTheManualPagesTaggedLists) {
   }
 }
 
+TEST(DocTables, ReadsAManualPageSectionAsText) {
+  const std::string page =
+      ".TH X 1\n.SH SYNOPSIS\n.B prog\n.RB [ \\-C\n.IR DIR ]\n.br\n.\\\" a comment\nmore  text\n"
+      ".SH NEXT\nnot this\n";
+  EXPECT_EQ(ManSectionText(page, "SYNOPSIS"), "prog [-C DIR] more text");
+  EXPECT_EQ(ManSectionText(page, "NEXT"), "not this");
+  EXPECT_EQ(ManSectionText(page, "OTHER"), "");
+}
+
 TEST(DocTables, SpellsOutTheManualPagesEscapes) {
   const std::pair<const char*, const char*> cases[] = {
       {"\\fBbold\\fR and \\fIitalic\\fP", "bold and italic"},
@@ -180,6 +192,8 @@ TEST(DocTables, ReadmeAndManualPageAgree) {
       {"page.xml", "Entries in page.xml"},
       {"template.xml", "Directives in template.xml"},
       {"Console messages", "DIAGNOSTICS"},
+      {"Options", "OPTIONS"},
+      {"Exit status", "EXIT STATUS"},
   };
   for (const auto& [readmeTitle, manualTitle] : tables) {
     SCOPED_TRACE(readmeTitle);
@@ -190,6 +204,35 @@ TEST(DocTables, ReadmeAndManualPageAgree) {
     EXPECT_FALSE(inReadme.Rows.empty());
     for (const std::string& difference : Differences(inReadme, inManual))
       ADD_FAILURE() << difference;
+  }
+}
+
+// The options that --help lists are the README's, each of them in the manual page's synopsis.
+TEST(DocTables, HelpListsTheDocumentedOptions) {
+  const std::string readme = ReadSourceFile("README.md");
+  const std::string manual = ReadSourceFile("doc/pagebuilder.1");
+  std::set<std::string> documented;
+  for (const DocRow& row : ReadmeTable(readme, "Options").Rows)
+    documented.insert(row.Key);
+  std::set<std::string> helped;
+  for (const OptionHelp& option : OptionList()) {
+    std::string forms = option.Forms;
+    for (std::size_t start = 0, end; start <= forms.size(); start = end + 2) {
+      end = forms.find(", ", start);
+      if (end == std::string::npos)
+        end = forms.size();
+      helped.insert(forms.substr(start, end - start));
+    }
+    EXPECT_NE(UsageText().find(option.Meaning), std::string::npos) << option.Forms;
+  }
+  EXPECT_FALSE(documented.empty());
+  EXPECT_EQ(helped, documented);
+  // The synopsis names each option by its first form.
+  const std::string synopsis = ManSectionText(manual, "SYNOPSIS");
+  for (const OptionHelp& option : OptionList()) {
+    std::string forms = option.Forms;
+    std::string first = forms.substr(0, forms.find_first_of(" =,"));
+    EXPECT_NE(synopsis.find(first), std::string::npos) << first << " in: " << synopsis;
   }
 }
 
