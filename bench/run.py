@@ -7,7 +7,9 @@ run's pages are checked byte for byte against the pages the generator computed. 
 is timed twice: as a whole process from outside, like pagebuilder, and its write phase alone.
 pagebuilder also reads a copy of each site whose entries build no page, which times its reader
 (load, walk, release) as a whole process. Pathological shapes (many siblings, words and
-attributes) are timed at two sizes to show that their cost grows in proportion. Nothing here
+attributes) are timed at two sizes to show that their cost grows in proportion. Rebuilds run
+into an output folder that already holds the pages: the write floor's, pagebuilder's, and
+pagebuilder's with --keep-unchanged. Nothing here
 judges a time: the figures are reported, and written to bench/RESULTS.md.
 
 usage: bench/run.py [--sizes 1000,10000,100000] [--runs 5] [--results FILE|none]
@@ -117,19 +119,42 @@ def reading_site(site):
     return folder
 
 
+def page_times(site):
+    out = os.path.join(site, "out")
+    return {name: os.stat(os.path.join(out, name)).st_mtime_ns for name in os.listdir(out)}
+
+
+def rebuilt_output(site):
+    """An output folder that already holds the site's pages, as a site being edited has it, and
+    written back to the disk, so that the run meets them as it would meet yesterday's."""
+    out = fresh_output(site)
+    expected = os.path.join(site, "expected", "out")
+    for name in os.listdir(expected):
+        shutil.copy(os.path.join(expected, name), os.path.join(out, name))
+    os.sync()
+    return out
+
+
 def tools(site):
     env = dict(os.environ, SOURCE_DATE_EPOCH=generate_site.SOURCE_DATE_EPOCH)
     pagebuilder = os.path.join(BUILD, "src", "pagebuilder")
     inputs = ["template.xml", "header.html"] + PAGE_FILES
-    # name, command, environment, folder to run in, whether it writes the pages
+    write_floor = [os.path.join(BUILD, "bench", "write_floor"),
+                   os.path.join(site, "expected", "out"), os.path.join(site, "out")]
+    # name, command, environment, folder to run in, whether it writes the pages, and how the
+    # output folder is made ready: empty, or holding the pages already
     return [
-        ("write floor", [os.path.join(BUILD, "bench", "write_floor"),
-                         os.path.join(site, "expected", "out"), os.path.join(site, "out")],
-         None, site, True),
-        ("pagebuilder", [pagebuilder], env, site, True),
-        ("xsltproc", ["xsltproc", "--nonet", "site.xsl", "site.xml"], None, site, True),
-        ("read floor", [os.path.join(BUILD, "bench", "read_floor")] + inputs, None, site, False),
-        ("pagebuilder reading", [pagebuilder], env, reading_site(site), False),
+        ("write floor", write_floor, None, site, True, fresh_output),
+        ("pagebuilder", [pagebuilder], env, site, True, fresh_output),
+        ("xsltproc", ["xsltproc", "--nonet", "site.xsl", "site.xml"], None, site, True,
+         fresh_output),
+        ("read floor", [os.path.join(BUILD, "bench", "read_floor")] + inputs, None, site, False,
+         fresh_output),
+        ("pagebuilder reading", [pagebuilder], env, reading_site(site), False, fresh_output),
+        ("write floor rebuild", write_floor, None, site, True, rebuilt_output),
+        ("pagebuilder rebuild", [pagebuilder], env, site, True, rebuilt_output),
+        ("pagebuilder rebuild --keep-unchanged", [pagebuilder, "--keep-unchanged"], env, site,
+         True, rebuilt_output),
     ]
 
 
@@ -138,10 +163,15 @@ def bench_size(pages, runs, warmup):
     figures = {}
     rounds = ([False] if warmup else []) + [True] * runs
     for counted in rounds:
-        for name, command, env, folder, writes in tools(site):
-            fresh_output(site)
+        for name, command, env, folder, writes, ready in tools(site):
+            ready(site)
+            kept = "--keep-unchanged" in command
+            if kept:
+                before = page_times(site)
             wall, cpu, peak, out = measure(command, folder, env)
-            if name.endswith("floor"):
+            if kept and page_times(site) != before:
+                sys.exit("%s rewrote pages that were unchanged" % name)
+            if name.endswith("floor") or name.endswith("floor rebuild"):
                 # A floor also times its own work, without loading what it writes.
                 work = float(out.split("seconds ")[1].split()[0])
                 if counted:
@@ -263,9 +293,21 @@ def main():
             "pagebuilder reading": "%.0f MB/s of page files; the read floor %.0f MB/s"
                                    % (held / 1e6 / median(walls["pagebuilder reading"]),
                                       held / 1e6 / median(walls["read floor phase"])),
+            "write floor rebuild": "%.2f× the write floor into an empty folder"
+                                   % paired("write floor rebuild", "write floor"),
+            "write floor rebuild phase": "the write phase alone",
+            "pagebuilder rebuild": "%.2f× the write floor's rebuild, %.2f× pagebuilder's build"
+                                   % (paired("pagebuilder rebuild", "write floor rebuild"),
+                                      paired("pagebuilder rebuild", "pagebuilder")),
+            "pagebuilder rebuild --keep-unchanged":
+                "%.2f× pagebuilder's build into an empty folder, %.2f× the write floor's rebuild"
+                % (paired("pagebuilder rebuild --keep-unchanged", "pagebuilder"),
+                   paired("pagebuilder rebuild --keep-unchanged", "write floor rebuild")),
         }
         for name in ["write floor", "write floor phase", "pagebuilder", "xsltproc", "read floor",
-                     "read floor phase", "pagebuilder reading"]:
+                     "read floor phase", "pagebuilder reading", "write floor rebuild",
+                     "write floor rebuild phase", "pagebuilder rebuild",
+                     "pagebuilder rebuild --keep-unchanged"]:
             runs = figures[name]
             wall = median([r[0] for r in runs])
             cpu = median([r[1] for r in runs])
