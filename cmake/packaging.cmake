@@ -13,6 +13,7 @@ its sub-entries and write the date; page files can copy other files into a page
 and bring in further page files. It takes no arguments and reports its
 progress on the console, one line per page.]])
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 # Users get the program without its debug information, as from any distribution.
 set(CPACK_STRIP_FILES ON)
 
