@@ -46,7 +46,7 @@ function(_debian_changelog_month_days year month out)
 endfunction()
 
 # Sets OUT to the Debian changelog made from the Markdown text MARKDOWN for PACKAGE, each entry
-# signed by MAINTAINER ("Name <address>"), and ERROR to "" ; or, when the text cannot be read,
+# signed by MAINTAINER ("Name <address>"), and ERROR to ""; or, when the text cannot be read,
 # OUT to "" and ERROR to what is wrong with it, naming its line.
 function(debian_changelog markdown package maintainer out error)
   set(weekdays Sun Mon Tue Wed Thu Fri Sat)
