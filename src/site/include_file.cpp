@@ -7,9 +7,9 @@
 
 void IncludeFile(const char* name) {
   FileBytes file;
-  if (!ReadFileBytes(name, file) || !file.Whole) {
+  if (!ReadFileBytes(name, file)) {
     std::cout << "Couldn't include file '" << name << "'" << std::endl;
     return;
   }
-  WriteBlockToPage(file.Bytes.get(), static_cast<std::size_t>(file.Size));
+  WriteBlockToPage(file.Bytes.get(), file.Size);
 }
