@@ -1,15 +1,49 @@
-#include "site/build.h"
+#include "site/include_file.h"
 
 #include <iostream>
+#include <memory>
+#include <new>
 
-#include "markup/file_bytes.h"
+#include "site/build.h"
 #include "site/page_output.h"
 
-void IncludeFile(const char* name) {
-  FileBytes file;
-  if (!ReadFileBytes(name, file)) {
-    std::cout << "Couldn't include file '" << name << "'" << std::endl;
-    return;
+bool CopyToPage(InputFile& file) {
+  // A usual include is read whole: the look sizes one buffer, with a byte to spare so that
+  // the first read sees the end. Memory for it is asked without throwing, as an include that
+  // cannot be had is told as such and the page goes on.
+  std::uintmax_t left = file.Looked > file.Read ? file.Looked - file.Read : 0;
+  std::size_t room = left < LargestWholeInclude ? static_cast<std::size_t>(left) + 1
+                                                : LargestWholeInclude;
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[room]);
+  if (!buffer)
+    return false;
+  std::size_t got = ReadInputFile(file, buffer.get(), room);
+  if (file.Failed)
+    return false;
+  WriteBlockToPage(buffer.get(), got);
+  if (file.Ended)
+    return true;
+  // Larger than a piece, or than the look said: the rest follows a piece at a time.
+  if (room < LargestWholeInclude) {
+    room = LargestWholeInclude;
+    buffer.reset(new (std::nothrow) char[room]);
   }
-  WriteBlockToPage(file.Bytes.get(), file.Size);
+  while (!file.Ended) {
+    if (CurOut.fail())
+      return true;
+    if (buffer)
+      got = ReadInputFile(file, buffer.get(), room);
+    if (!buffer || file.Failed) {
+      CurOut.setstate(std::ios::badbit);
+      return false;
+    }
+    WriteBlockToPage(buffer.get(), got);
+  }
+  return true;
+}
+
+void IncludeFile(const char* name) {
+  InputFile file;
+  if (!OpenInputFile(name, file) || !CopyToPage(file))
+    std::cout << "Couldn't include file '" << name << "'" << std::endl;
 }

@@ -187,6 +187,26 @@ bool Generate(const std::string& line, const fs::path& site, GeneratedSite& resu
       result.SkipReason = "this user reads files whatever their permissions";
     return true;
   }
+  if (name == "sparse-file") {
+    std::string path;
+    std::uintmax_t bytes = 0;
+    words >> path >> bytes;
+    if (path.empty() || bytes == 0) {
+      error = "no path or size in: " + line;
+      return false;
+    }
+    // Extended without a write, the file is one hole on the file systems that have them (the
+    // usual ones of POSIX systems); where it cannot be made, the case cannot run.
+    fs::path file = site / path;
+    WriteFile(file, "");
+    result.Large.push_back(file);
+    std::error_code failed;
+    fs::resize_file(file, bytes, failed);
+    if (failed)
+      result.SkipReason = "no file of " + std::to_string(bytes) + " bytes can be made here: " +
+                          failed.message();
+    return true;
+  }
   long long first = 0;
   long long second = 0;
   words >> first >> second;

@@ -23,6 +23,8 @@
 //   unreadable PATH         makes an input file unreadable (skips the case where that fails)
 //   dangling-link PATH      a symbolic link at PATH to a file that does not exist
 //   fifo PATH               a named pipe at PATH, with no writer (skips where there are none)
+//   sparse-file PATH BYTES  a file of BYTES NUL bytes that takes no room on disk (skips where
+//                           the file system cannot make one)
 // A generator writes into the site and may add expected files, by path under the site.
 struct GeneratedSite {
   std::map<std::filesystem::path, std::string> ExpectedFiles;

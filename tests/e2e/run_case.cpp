@@ -6,6 +6,8 @@
 //   platforms   optional: "posix" for a case about a fact of POSIX systems only
 //   environment optional: the variables the run is given, one NAME=VALUE a line
 //   labels      optional: CTest labels, one a line; "large" runs the case on its own
+//   memory      optional: the most address space the run may map, in MiB, for a case about
+//               memory (POSIX; skipped under AddressSanitizer, which maps far more at start)
 //   stdout      the exact console output
 //   expected/   every file the run creates or changes, byte for byte
 // Any other file left in the site, or an input file changed without being listed in
@@ -27,7 +29,21 @@
 #include <system_error>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include "generated_site.h"
+
+// AddressSanitizer reserves terabytes of address space before main, so no limit on the
+// address space can hold a program built with it.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace fs = std::filesystem;
 
@@ -173,6 +189,24 @@ std::string Quoted(const fs::path& path) {
   return "\"" + path.string() + "\"";
 }
 
+// Runs `command` with at most `mebibytes` of address space (none when 0), and gives what
+// std::system gives.
+int RunWithMemoryLimit(const std::string& command, std::uintmax_t mebibytes) {
+#ifndef _WIN32
+  rlimit before{};
+  if (mebibytes > 0 && getrlimit(RLIMIT_AS, &before) == 0) {
+    rlimit limited = before;
+    limited.rlim_cur = static_cast<rlim_t>(mebibytes << 20);
+    if (setrlimit(RLIMIT_AS, &limited) == 0) {
+      int status = std::system(command.c_str());
+      setrlimit(RLIMIT_AS, &before);
+      return status;
+    }
+  }
+#endif
+  return std::system(command.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,6 +225,14 @@ int main(int argc, char** argv) {
     return Skipped;
   }
 #endif
+  std::uintmax_t memoryLimit = 0;
+  if (fs::exists(caseDir / "memory")) {
+    std::istringstream(ReadBytes(caseDir / "memory")) >> memoryLimit;
+#if defined(_WIN32) || defined(UNDER_ADDRESS_SANITIZER)
+    std::cout << "skipped: no limit on memory can hold the program here\n";
+    return Skipped;
+#endif
+  }
 
   fs::path work = FreshFolder(caseDir.filename().string());
   fs::path site = work / "site";
@@ -253,7 +295,7 @@ int main(int argc, char** argv) {
   command = "\"" + command + "\"";
 #endif
   std::cout.flush();
-  int status = std::system(command.c_str());
+  int status = RunWithMemoryLimit(command, memoryLimit);
   makeReadable();
 
   bool passed = true;
