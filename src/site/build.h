@@ -11,8 +11,12 @@ extern std::ofstream CurOut;
 extern XNode Templates;
 
 // Builds the site in the working folder from template.xml and page.xml, reporting on
-// standard output. Returns the exit status, which is always 0.
+// standard output. Returns the exit status: 0, or OutOfMemoryStatus.
 int RunBuild();
+
+// The exit status of a run that memory ran out for: it stopped where that happened, after
+// saying so, and must never pass for a finished one.
+constexpr int OutOfMemoryStatus = 3;
 
 // Expansions (templates and if blocks) nested deeper than this are left out. Entries nest up
 // to the reader's limit and if blocks as deep again, so without a bound their product could

@@ -44,3 +44,8 @@ void ReportReadProblem(const char* name, const ReadReport& report) {
   if (report.Cut && !cutFirst)
     ReportCut(name, report);
 }
+
+void ReportOutOfMemory() {
+  // The console's buffer was made for the first line, so this one needs no memory.
+  std::cout << "Out of memory: the build stops here" << std::endl;
+}

@@ -1,11 +1,15 @@
 #include "site/build.h"
 
+#include <new>
+
 #include "site/console.h"
 #include "site/files_in_use.h"
 #include "site/page_output.h"
 #include "site/template_index.h"
 
-int RunBuild() {
+namespace {
+
+int Build() {
   PrintLine("go");
   ReadReport report;
   if (!Templates.LoadFromFile("template.xml", report)) {
@@ -33,4 +37,18 @@ int RunBuild() {
   PrintLine("Pages Written... Done!");
   ForgetTemplates();
   return 0;
+}
+
+}  // namespace
+
+int RunBuild() {
+  try {
+    return Build();
+  } catch (const std::bad_alloc&) {
+    // The trees being walked are released on the way here, and the page being built is left
+    // as far as it got.
+    ForgetTemplates();
+    ReportOutOfMemory();
+    return OutOfMemoryStatus;
+  }
 }

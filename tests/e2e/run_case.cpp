@@ -9,6 +9,7 @@
 //   memory      optional: the most address space the run may map, in MiB, for a case about
 //               memory (POSIX; skipped under AddressSanitizer, which maps far more at start)
 //   stdout      the exact console output
+//   status      optional: the exit status expected, when it is not 0
 //   expected/   every file the run creates or changes, byte for byte
 // Any other file left in the site, or an input file changed without being listed in
 // expected/, fails the case. A case that cannot run here exits with 77, which CTest counts
@@ -31,6 +32,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/wait.h>
 #endif
 
 #include "generated_site.h"
@@ -189,6 +191,15 @@ std::string Quoted(const fs::path& path) {
   return "\"" + path.string() + "\"";
 }
 
+// The exit status of a program that std::system ran, or -1 when it did not exit by itself.
+int ExitStatus(int status) {
+#ifdef _WIN32
+  return status;
+#else
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
 // Runs `command` with at most `mebibytes` of address space (none when 0), and gives what
 // std::system gives.
 int RunWithMemoryLimit(const std::string& command, std::uintmax_t mebibytes) {
@@ -298,9 +309,13 @@ int main(int argc, char** argv) {
   int status = RunWithMemoryLimit(command, memoryLimit);
   makeReadable();
 
+  int expectedStatus = 0;
+  if (fs::exists(caseDir / "status"))
+    std::istringstream(ReadBytes(caseDir / "status")) >> expectedStatus;
   bool passed = true;
-  if (status != 0) {
-    std::cout << "exit status " << status << ", expected 0\n";
+  if (ExitStatus(status) != expectedStatus) {
+    std::cout << "exit status " << ExitStatus(status) << " (" << status << " from std::system), expected "
+              << expectedStatus << "\n";
     passed = false;
   }
   passed &= SameBytes("console output", "stdout", AsTextStream(ReadBytes(caseDir / "stdout")),
