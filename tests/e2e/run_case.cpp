@@ -255,6 +255,16 @@ int main(int argc, char** argv) {
     before[file] = ReadBytes(site / file);
 
   GeneratedSite generated;
+  // Bound folders are unbound before anything is removed, which would remove their files
+  // through them.
+  auto unbind = [&generated] {
+    for (const fs::path& folder : generated.Mounts) {
+      std::string command = "umount " + Quoted(folder);
+      if (std::system(command.c_str()) != 0)
+        std::cout << "could not unbind " << folder.string() << "\n";
+    }
+    generated.Mounts.clear();
+  };
   std::map<fs::path, std::uintmax_t> largeSizes;
   if (fs::exists(caseDir / "generate")) {
     std::istringstream lines(ReadBytes(caseDir / "generate"));
@@ -263,6 +273,7 @@ int main(int argc, char** argv) {
     while (std::getline(lines, line)) {
       if (!Generate(line, site, generated, error)) {
         std::cout << "generate: " << error << "\n";
+        unbind();
         std::error_code ignored;
         fs::remove_all(work, ignored);
         return 2;
@@ -291,6 +302,7 @@ int main(int argc, char** argv) {
   };
   if (!generated.SkipReason.empty()) {
     std::cout << "skipped: " << generated.SkipReason << "\n";
+    unbind();
     makeReadable();
     removeLarge();
     std::error_code ignored;
@@ -367,6 +379,7 @@ int main(int argc, char** argv) {
   }
 
   fs::current_path(caseDir);
+  unbind();
   removeLarge();
   if (passed) {
     std::error_code ignored;
