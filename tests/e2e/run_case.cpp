@@ -10,6 +10,8 @@
 //               memory (POSIX; skipped under AddressSanitizer, which maps far more at start)
 //   stdout      the exact console output
 //   status      optional: the exit status expected, when it is not 0
+//   pipe        optional: the console goes through a pipe rather than straight into a file,
+//               as when the program's output is piped on (POSIX)
 //   expected/   every file the run creates or changes, byte for byte
 // Any other file left in the site, or an input file changed without being listed in
 // expected/, fails the case. A case that cannot run here exits with 77, which CTest counts
@@ -200,22 +202,46 @@ int ExitStatus(int status) {
 #endif
 }
 
-// Runs `command` with at most `mebibytes` of address space (none when 0), and gives what
-// std::system gives.
-int RunWithMemoryLimit(const std::string& command, std::uintmax_t mebibytes) {
+// Runs `program`, its console into `console`, through a pipe when `throughPipe`, and gives
+// what std::system gives.
+int RunProgram(const std::string& program, const fs::path& console, bool throughPipe) {
+#ifndef _WIN32
+  if (throughPipe) {
+    std::FILE* pipe = popen(program.c_str(), "r");
+    if (pipe == nullptr)
+      return -1;
+    std::ofstream out(console, std::ios::binary);
+    char block[4096];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0)
+      out.write(block, static_cast<std::streamsize>(got));
+    return pclose(pipe);
+  }
+#endif
+  std::string command = program + " > " + Quoted(console);
+#ifdef _WIN32
+  // cmd.exe drops the outermost quotes of a command line that holds more than two.
+  command = "\"" + command + "\"";
+#endif
+  return std::system(command.c_str());
+}
+
+// The same, with at most `mebibytes` of address space (none when 0).
+int RunWithMemoryLimit(const std::string& program, const fs::path& console, bool throughPipe,
+                       std::uintmax_t mebibytes) {
 #ifndef _WIN32
   rlimit before{};
   if (mebibytes > 0 && getrlimit(RLIMIT_AS, &before) == 0) {
     rlimit limited = before;
     limited.rlim_cur = static_cast<rlim_t>(mebibytes << 20);
     if (setrlimit(RLIMIT_AS, &limited) == 0) {
-      int status = std::system(command.c_str());
+      int status = RunProgram(program, console, throughPipe);
       setrlimit(RLIMIT_AS, &before);
       return status;
     }
   }
 #endif
-  return std::system(command.c_str());
+  return RunProgram(program, console, throughPipe);
 }
 
 }  // namespace
@@ -312,13 +338,9 @@ int main(int argc, char** argv) {
   fs::path console = work / "console";
 
   fs::current_path(site);
-  std::string command = Quoted(binary.make_preferred()) + " > " + Quoted(console.make_preferred());
-#ifdef _WIN32
-  // cmd.exe drops the outermost quotes of a command line that holds more than two.
-  command = "\"" + command + "\"";
-#endif
   std::cout.flush();
-  int status = RunWithMemoryLimit(command, memoryLimit);
+  int status = RunWithMemoryLimit(Quoted(binary.make_preferred()), console.make_preferred(),
+                                  fs::exists(caseDir / "pipe"), memoryLimit);
   makeReadable();
 
   int expectedStatus = 0;
