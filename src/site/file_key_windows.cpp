@@ -1,7 +1,11 @@
 #include "site/file_key.h"
 
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 const bool FileKeysJoinHardLinks = true;

@@ -205,7 +205,9 @@ int ExitStatus(int status) {
 // Runs `program`, its console into `console`, through a pipe when `throughPipe`, and gives
 // what std::system gives.
 int RunProgram(const std::string& program, const fs::path& console, bool throughPipe) {
-#ifndef _WIN32
+#ifdef _WIN32
+  (void)throughPipe;  // the cases that ask for a pipe run on POSIX systems alone
+#else
   if (throughPipe) {
     std::FILE* pipe = popen(program.c_str(), "r");
     if (pipe == nullptr)
@@ -229,7 +231,9 @@ int RunProgram(const std::string& program, const fs::path& console, bool through
 // The same, with at most `mebibytes` of address space (none when 0).
 int RunWithMemoryLimit(const std::string& program, const fs::path& console, bool throughPipe,
                        std::uintmax_t mebibytes) {
-#ifndef _WIN32
+#ifdef _WIN32
+  (void)mebibytes;  // the cases that set a limit are skipped there
+#else
   rlimit before{};
   if (mebibytes > 0 && getrlimit(RLIMIT_AS, &before) == 0) {
     rlimit limited = before;
