@@ -5,9 +5,10 @@
 #include <new>
 
 #include "site/build.h"
+#include "site/files_in_use.h"
 #include "site/page_output.h"
 
-bool CopyToPage(InputFile& file) {
+bool CopyToPage(InputFile& file, const char* name) {
   // A usual include is read whole: the look sizes one buffer, with a byte to spare so that
   // the first read sees the end. Memory for it is asked without throwing, as an include that
   // cannot be had is told as such and the page goes on.
@@ -20,9 +21,15 @@ bool CopyToPage(InputFile& file) {
   std::size_t got = ReadInputFile(file, buffer.get(), room);
   if (file.Failed)
     return false;
-  WriteBlockToPage(buffer.get(), got);
-  if (file.Ended)
+  if (file.Ended) {
+    WriteBlockToPage(buffer.get(), got);
     return true;
+  }
+  // Only now is it worth a look at which file this is: a copy of a page into itself would
+  // never end.
+  if (IsInUse(FileUse::Written, name))
+    return false;
+  WriteBlockToPage(buffer.get(), got);
   // Larger than a piece, or than the look said: the rest follows a piece at a time.
   if (room < LargestWholeInclude) {
     room = LargestWholeInclude;
@@ -44,6 +51,6 @@ bool CopyToPage(InputFile& file) {
 
 void IncludeFile(const char* name) {
   InputFile file;
-  if (!OpenInputFile(name, file) || !CopyToPage(file))
+  if (!OpenInputFile(name, file) || !CopyToPage(file, name))
     std::cout << "Couldn't include file '" << name << "'" << std::endl;
 }

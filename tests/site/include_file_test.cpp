@@ -8,6 +8,7 @@
 #include <string>
 
 #include "site/build.h"
+#include "site/files_in_use.h"
 #include "site/page_output.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST_F(CopyToPageTest, CopiesWhatReadingTheFileGives) {
     else if (c.read > c.looked)
       std::ofstream(path, std::ios::binary | std::ios::app) << bytes.substr(c.looked);
     OpenPage();
-    EXPECT_TRUE(CopyToPage(file));
+    EXPECT_TRUE(CopyToPage(file, path.c_str()));
     bool written = false;
     std::string page = ClosePage(written);
     EXPECT_TRUE(written);
@@ -136,11 +137,46 @@ TEST_F(CopyToPageTest, AFileThatCannotBeReadWholeIsToldAndSpoilsOnlyAPageItReach
     file.Device = true;
     file.Looked = c.end;
     OpenPage();
-    EXPECT_FALSE(CopyToPage(file));
+    EXPECT_FALSE(CopyToPage(file, "/dev/zero"));
     bool written = true;
     std::string page = ClosePage(written);
     EXPECT_EQ(written, c.written);
     EXPECT_TRUE(page == "<" + std::string(c.copied, '\0') + ">");
+  }
+}
+
+// A page that includes its own file would grow by each piece copied into it, and the copy would
+// never reach the end: past a piece, such an include cannot be read whole, and is not
+// copied. A smaller one is read whole before any of it is written.
+TEST_F(CopyToPageTest, AnIncludeOfThePageBeingWrittenEnds) {
+  const fs::path page = folder / "page.html";
+  struct Case {
+    const char* name;
+    std::size_t written;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"smaller than a piece", 5000, true},
+      {"larger than a piece", LargestWholeInclude + 5000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenPage();
+    FileInUse writing(FileUse::Written, page.string().c_str());
+    const std::string before = Pattern(c.written);
+    WriteBlockToPage(before.data(), before.size());
+    CurOut.flush();
+    InputFile file;
+    ASSERT_TRUE(OpenInputFile(page.string().c_str(), file));
+    EXPECT_EQ(CopyToPage(file, page.string().c_str()), c.copied);
+    bool written = false;
+    std::string bytes = ClosePage(written);
+    EXPECT_TRUE(written);
+    std::string expected = "<" + before;
+    if (c.copied)
+      expected += expected;
+    EXPECT_EQ(bytes.size(), expected.size() + 1);
+    EXPECT_TRUE(bytes == expected + ">");
   }
 }
 
@@ -150,7 +186,7 @@ TEST_F(CopyToPageTest, StopsReadingOnceThePageFails) {
   InputFile file;
   ASSERT_TRUE(OpenInputFile(path.c_str(), file));
   ASSERT_FALSE(CurOut.is_open());
-  EXPECT_TRUE(CopyToPage(file));
+  EXPECT_TRUE(CopyToPage(file, path.c_str()));
   EXPECT_TRUE(CurOut.fail());
   EXPECT_EQ(file.Read, LargestWholeInclude);
   EXPECT_FALSE(file.Ended);
