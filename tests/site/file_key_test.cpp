@@ -14,9 +14,11 @@ namespace fs = std::filesystem;
 class FileKeyTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The fallback's tests, of the same names, may run at the same time.
     folder = fs::temp_directory_path() /
-             ("pagebuilder-file-key-" + std::string(
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+             (std::string(FileKeysJoinHardLinks ? "pagebuilder-file-key-"
+                                                : "pagebuilder-portable-file-key-") +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
     fs::create_directories(folder / "sub");
     std::ofstream(folder / "a.xml") << "<a />";
