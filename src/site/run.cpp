@@ -46,7 +46,8 @@ int RunBuild() {
     return Build();
   } catch (const std::bad_alloc&) {
     // The trees being walked are released on the way here, and the page being built is left
-    // as far as it got.
+    // as far as it got, with what was gathered for it.
+    FlushPage();
     ForgetTemplates();
     ReportOutOfMemory();
     return OutOfMemoryStatus;
