@@ -1,15 +1,19 @@
 #include "strings/chars.h"
 
+#include <climits>
+#include <cstddef>
 #include <cstring>
 
 char _StrBuff[100];
 
 int GetSize(const char* text) {
-  return CharLength(text) + 1;
+  std::size_t length = std::strlen(text);
+  return length < INT_MAX ? static_cast<int>(length) + 1 : INT_MAX;
 }
 
 int CharLength(const char* text) {
-  return static_cast<int>(std::strlen(text));
+  std::size_t length = std::strlen(text);
+  return length < INT_MAX ? static_cast<int>(length) : INT_MAX;
 }
 
 void JustCopy(char* target, const char* source) {
@@ -17,8 +21,10 @@ void JustCopy(char* target, const char* source) {
 }
 
 char* MakeCopy(const char* text) {
-  char* copy = new char[GetSize(text)];
-  JustCopy(copy, text);
+  // Sized from the length itself: GetSize stops counting at INT_MAX.
+  std::size_t size = std::strlen(text) + 1;
+  char* copy = new char[size];
+  std::memcpy(copy, text, size);
   return copy;
 }
 

@@ -8,16 +8,18 @@
 // before returning, so nothing may hold on to its content.
 extern char _StrBuff[100];
 
-// Number of characters before the terminator, plus one.
+// Number of characters before the terminator, plus one; INT_MAX for a text too long for an
+// int to count its size.
 int GetSize(const char* text);
 
-// Number of characters before the terminator.
+// Number of characters before the terminator; INT_MAX for a text too long for an int to
+// count.
 int CharLength(const char* text);
 
 // Copies `source`, terminator included, into `target`, which must have room for it.
 void JustCopy(char* target, const char* source);
 
-// A new array (array new) holding a copy of `text`; the caller owns it.
+// A new array (array new) holding a copy of `text`, however long; the caller owns it.
 char* MakeCopy(const char* text);
 
 // True when both texts hold the same bytes and are of equal length. Inline, with the first
