@@ -6,7 +6,8 @@
 #include "strings/chars.h"
 
 // The longest text a Str holds: its length, and its size with the terminator, are counted
-// by an int.
+// by an int. A change that would make a longer text (assigning, appending, putting a text in
+// front, a fragment, a width) keeps its first MaxTextLength characters.
 constexpr int MaxTextLength = INT_MAX - 1;
 
 // An owned text of 8-bit characters in one exact-size heap buffer ending with a null

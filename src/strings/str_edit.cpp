@@ -1,6 +1,8 @@
 // The searching and editing members of Str.
 #include "strings/str.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -49,16 +51,19 @@ void Str::RemoveQuotes() {
 }
 
 void Str::AddThisBefore(const char* text) {
-  int length = Length();
-  int added = CharLength(text);
-  char* joined = new char[length + added + 1];
+  // Past the longest text a Str holds, the joined text keeps its beginning.
+  std::size_t added = std::min(std::strlen(text), static_cast<std::size_t>(MaxTextLength));
+  std::size_t kept = std::min(static_cast<std::size_t>(Length()), MaxTextLength - added);
+  char* joined = new char[added + kept + 1];
   std::memcpy(joined, text, added);
-  std::memcpy(joined + added, Chars, length);
-  joined[length + added] = '\0';
+  std::memcpy(joined + added, Chars, kept);
+  joined[added + kept] = '\0';
   ReplaceWith(joined);
 }
 
 void Str::Width(int width, char filler) {
+  if (width > MaxTextLength)
+    width = MaxTextLength;
   int length = Length();
   if (width == length)
     return;
