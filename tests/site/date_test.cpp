@@ -57,9 +57,9 @@ TEST(Date, DayOfACountOfSeconds) {
       {86399, 1970, 1, 1},
       {86400, 1970, 1, 2},
       {1072310400, 2003, 12, 25},
-      {951782400, 2000, 2, 29},       // 2000 is a leap year, being divisible by 400
+      {951782400, 2000, 2, 29},  // 2000 is a leap year, being divisible by 400
       {951868800, 2000, 3, 1},
-      {4107456000LL, 2100, 2, 28},    // 2100 is not, being divisible by 100 only
+      {4107456000LL, 2100, 2, 28},  // 2100 is not, being divisible by 100 only
       {4107542400LL, 2100, 3, 1},
       {253402300799LL, 9999, 12, 31},  // the last second with a four-digit year
       {253402300800LL, 10000, 1, 1},
