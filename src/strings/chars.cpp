@@ -53,6 +53,31 @@ void ReplaceBackSlashValues(char* text) {
   *write = '\0';
 }
 
+std::size_t EscapedLength(const char* text, std::size_t length) {
+  std::size_t escaped = length;
+  for (const char* end = text + length; text != end; ++text)
+    escaped += EscapedSize(*text) - 1;
+  return escaped;
+}
+
+std::size_t EscapeInto(char* target, std::size_t room, const char*& from, const char* end) {
+  std::size_t written = 0;
+  for (; from != end; ++from) {
+    char c = *from;
+    if (EscapedSize(c) == 1) {
+      if (written == room)
+        break;
+      target[written++] = c;
+      continue;
+    }
+    if (room - written < 2)
+      break;
+    target[written++] = '\\';
+    target[written++] = c == '\t' ? 't' : c == '\n' ? 'n' : c;
+  }
+  return written;
+}
+
 bool HasWhiteSpace(const char* text) {
   for (; *text != '\0'; ++text)
     if (IsWhiteSpace(*text))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 // Routines on plain null-terminated character arrays, and the shared scratch buffer.
@@ -31,6 +32,20 @@ inline bool IsEqual(const char* a, const char* b) {
 // Decodes the markup's backslash escapes in place: \" \\ \n \t; any other escaped character
 // stands for itself, and a lone backslash at the end is dropped.
 void ReplaceBackSlashValues(char* text);
+
+// Characters that `c` takes in escaped form: 2 for a double quote, a backslash, a tab or a
+// line feed, which are written with a backslash, and 1 for any other.
+inline int EscapedSize(char c) {
+  return c == '"' || c == '\\' || c == '\t' || c == '\n' ? 2 : 1;
+}
+
+// Characters that the escaped form of the `length` characters of `text` takes.
+std::size_t EscapedLength(const char* text, std::size_t length);
+
+// Escapes the characters from `from` on, up to `end`, into `target`, as many as fit whole in
+// `room` characters: an escape is never split. Moves `from` past the characters escaped and
+// gives the number of characters written; no terminator is written.
+std::size_t EscapeInto(char* target, std::size_t room, const char*& from, const char* end);
 
 // True for exactly blank, tab, line feed and carriage return. Inline, as the reader asks it of
 // nearly every character it reads.
