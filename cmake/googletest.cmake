@@ -27,11 +27,18 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
                         "(apt-get install googletest), or set GOOGLETEST_SOURCE")
   endif()
 else()
-  find_package(GTest ${gtest_required})
+  # Found quietly, so that a missing GoogleTest is told once, with the package that brings it.
+  find_package(GTest QUIET)
   set(PAGEBUILDER_BUILD_TESTS ${GTest_FOUND})
+  if(NOT GTest_FOUND AND gtest_required)
+    message(FATAL_ERROR "The tests need GoogleTest, which was not found (apt-get install "
+                        "libgtest-dev); or configure with -DPAGEBUILDER_TESTS=OFF to build "
+                        "pagebuilder without them")
+  endif()
 endif()
 
 if(NOT PAGEBUILDER_BUILD_TESTS AND NOT gtest_required)
   message(NOTICE "GoogleTest not found: building pagebuilder without its tests "
-                 "(-DPAGEBUILDER_TESTS=ON makes them required)")
+                 "(apt-get install libgtest-dev adds them; -DPAGEBUILDER_TESTS=ON makes them "
+                 "required)")
 endif()

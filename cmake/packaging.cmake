@@ -10,9 +10,11 @@ pagebuilder builds a set of web pages from two markup files in the folder it
 runs in: template.xml, which defines named templates, and page.xml, which lists
 the pages. Templates write text, paste and test an entry's attributes, lay out
 its sub-entries and write the date; page files can copy other files into a page
-and bring in further page files. It takes no arguments and reports its
-progress on the console, one line per page.]])
+and bring in further page files. It reports its progress on the console, one
+line per page; options make it work in another folder and end with a status
+that tells a script whether anything went wrong.]])
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 # Users get the program without its debug information, as from any distribution.
 set(CPACK_STRIP_FILES ON)
 
@@ -38,6 +40,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # The dependencies are read from the program itself: the C and C++ runtimes it links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/gzip-manual-pages.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/gzip-manual-pages.cmake
+                            ${CMAKE_CURRENT_LIST_DIR}/debian-docs.cmake)
 
 include(CPack)

@@ -1,5 +1,6 @@
 // The string routines on arbitrary bytes, each against a plain reference: escaping and escape
-// decoding as inverses, Compare, Find, removal, FromFragment, widths and number checks.
+// decoding as inverses, escaping in pieces, Compare, Find, removal, FromFragment, widths and
+// number checks.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -80,6 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Str back = Make(escaped.Chars);
   back.RemoveBackSlashes();
   Check(back == a.c_str(), "escaping and decoding are not inverses");
+  // Escaped piece by piece into a room of 2 to 9 characters, it is the same text.
+  std::string pieces;
+  char room[9];
+  for (const char *from = a.data(), *end = from + a.size(); from != end;)
+    pieces.append(room, EscapeInto(room, count % 8 + 2, from, end));
+  Check(pieces == escaped.Chars, "escaping in pieces");
+  Check(EscapedLength(a.data(), a.size()) == pieces.size(), "EscapedLength");
   Str decoded = Make(b);
   decoded.RemoveBackSlashes();
   Check(decoded == Decoded(b).c_str(), "escape decoding");

@@ -1,19 +1,21 @@
 #include "markup/file_bytes.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <limits>
+#include <new>
 #include <system_error>
+#include <utility>
 
 namespace {
 
 // Reads up to `size` bytes of `in` into `bytes`, in pieces one call can take, and gives the
 // number read.
-std::size_t ReadUpTo(std::FILE* in, char* bytes, std::uintmax_t size) {
+std::size_t ReadUpTo(std::FILE* in, char* bytes, std::size_t size) {
   std::size_t got = 0;
   while (got < size) {
-    std::size_t piece = std::min<std::uintmax_t>(size - got, LargestStreamCall);
+    std::size_t piece = std::min<std::size_t>(size - got, LargestStreamCall);
     std::size_t read = std::fread(bytes + got, 1, piece, in);
     got += read;
     if (read != piece)
@@ -32,53 +34,114 @@ std::FILE* OpenToRead(const char* path) {
   return in;
 }
 
-// Reads a file that is not a plain file (a device) the long way: its size is where a seek
-// to its end lands.
-bool ReadBySeeking(const char* path, FileBytes& file) {
-  std::FILE* in = OpenToRead(path);
-  if (in == nullptr)
+// Where a seek to the end of `in` lands, the stream then back at its start; false when it
+// cannot be sought.
+bool SeekEnd(std::FILE* in, std::uintmax_t& end) {
+  if (std::fseek(in, 0, SEEK_END) != 0)
     return false;
-  long size = std::fseek(in, 0, SEEK_END) == 0 ? std::ftell(in) : -1;
-  bool seekable = size >= 0 && std::fseek(in, 0, SEEK_SET) == 0;
-  if (!seekable)
-    size = 0;
-  file.Bytes.reset(new char[size + 1]);
-  file.Size = static_cast<std::streamsize>(ReadUpTo(in, file.Bytes.get(), size));
-  std::fclose(in);
-  file.Bytes[file.Size] = '\0';
-  file.Whole = seekable && file.Size == size;
+  long position = std::ftell(in);
+  if (position < 0 || std::fseek(in, 0, SEEK_SET) != 0)
+    return false;
+  end = static_cast<std::uintmax_t>(position);
   return true;
 }
 
+// The most bytes a buffer is asked to read: room for a null character stays beyond it.
+constexpr std::size_t LargestRoom = std::numeric_limits<std::size_t>::max() - 2;
+
 }  // namespace
 
-bool ReadFileBytes(const char* path, FileBytes& file) {
+InputFile::~InputFile() {
+  if (Stream != nullptr)
+    std::fclose(Stream);
+}
+
+bool OpenInputFile(const char* path, InputFile& file) {
   // One look at the file gives the size of a plain file, and tells everything else apart.
   std::error_code error;
   std::uintmax_t size = std::filesystem::file_size(path, error);
+  bool device = false;
   if (error) {
     std::filesystem::file_status status = std::filesystem::status(path, error);
     // Some systems open a folder for reading as if it were a file, with an absurd size.
     if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status))
       return false;
-    if (std::filesystem::is_fifo(status) || std::filesystem::is_socket(status)) {
-      // Neither can be sought, so neither can be read whole; opening a pipe would wait for
-      // a writer, perhaps for ever.
-      file.Bytes.reset(new char[1]());
-      file.Size = 0;
-      file.Whole = false;
-      return true;
-    }
-    return ReadBySeeking(path, file);
+    // Neither can be sought, so neither can be read whole; opening a pipe would wait for
+    // a writer.
+    if (std::filesystem::is_fifo(status) || std::filesystem::is_socket(status))
+      return false;
+    device = true;
   }
   std::FILE* in = OpenToRead(path);
   if (in == nullptr)
     return false;
-  file.Bytes.reset(new char[size + 1]);
-  std::size_t got = ReadUpTo(in, file.Bytes.get(), size);
-  std::fclose(in);
-  file.Size = static_cast<std::streamsize>(got);
-  file.Bytes[file.Size] = '\0';
-  file.Whole = got == size;
+  if (device && !SeekEnd(in, size)) {
+    // A terminal, say: what it holds has no end to read to.
+    std::fclose(in);
+    return false;
+  }
+  file.Stream = in;
+  file.Looked = size;
+  file.Device = device;
   return true;
+}
+
+std::size_t ReadInputFile(InputFile& file, char* bytes, std::size_t size) {
+  if (file.Ended || file.Failed || size == 0)
+    return 0;
+  std::size_t wanted = size;
+  if (file.Device)
+    wanted = static_cast<std::size_t>(std::min<std::uintmax_t>(size, file.Looked - file.Read));
+  std::size_t got = ReadUpTo(file.Stream, bytes, wanted);
+  file.Read += got;
+  if (got < wanted) {
+    // A short read is the end of the file, or an error before it.
+    if (std::ferror(file.Stream))
+      file.Failed = true;
+    else
+      file.Ended = true;
+  } else if (got < size) {
+    // At a device's end, with room for more: it must end here.
+    char beyond;
+    if (std::fread(&beyond, 1, 1, file.Stream) == 1 || std::ferror(file.Stream))
+      file.Failed = true;
+    else
+      file.Ended = true;
+  }
+  return got;
+}
+
+bool ReadRest(InputFile& file, FileBytes& bytes) {
+  // One byte more than the look said, so that a file of that size is seen to end with the
+  // first read.
+  std::uintmax_t left = file.Looked > file.Read ? file.Looked - file.Read : 0;
+  if (left >= LargestRoom)
+    throw std::bad_alloc();
+  std::size_t room = static_cast<std::size_t>(left) + 1;
+  std::unique_ptr<char[]> buffer(new char[room + 1]);
+  std::size_t size = 0;
+  for (;;) {
+    size += ReadInputFile(file, buffer.get() + size, room - size);
+    if (file.Failed)
+      return false;
+    if (file.Ended)
+      break;
+    // Longer than the look said: twice the room, and read on.
+    if (room == LargestRoom)
+      throw std::bad_alloc();
+    std::size_t larger = room <= LargestRoom / 2 ? room * 2 : LargestRoom;
+    std::unique_ptr<char[]> grown(new char[larger + 1]);
+    std::memcpy(grown.get(), buffer.get(), size);
+    buffer = std::move(grown);
+    room = larger;
+  }
+  buffer[size] = '\0';
+  bytes.Bytes = std::move(buffer);
+  bytes.Size = size;
+  return true;
+}
+
+bool ReadFileBytes(const char* path, FileBytes& bytes) {
+  InputFile file;
+  return OpenInputFile(path, file) && ReadRest(file, bytes);
 }

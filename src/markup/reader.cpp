@@ -341,7 +341,8 @@ bool XNode::LoadFromFile(const char* path, ReadReport& report) {
     return false;
   MarkupReader reader(file.Bytes.get(), 0, report);
   reader.Read(*this);
-  if (report.Problem == ReadProblem::EndsEarly && report.Offset < file.Size)
+  if (report.Problem == ReadProblem::EndsEarly &&
+      static_cast<unsigned long long>(report.Offset) < file.Size)
     report.Problem = ReadProblem::NulByte;
   return true;
 }

@@ -66,8 +66,9 @@ class XNode {
   int LoadFromText(const char* text, int start);
   // The same, telling in `report` where and why reading stopped short.
   int LoadFromText(const char* text, int start, ReadReport& report);
-  // Reads the whole file at `path` as markup; false when it cannot be opened (a folder
-  // cannot). Never creates the file.
+  // Reads the whole file at `path` as markup; false, leaving the node as it is, when it
+  // cannot be read whole: missing, unreadable, a folder, a pipe, a device that does not end
+  // where a seek to its end lands, or a read that fails partway. Never creates the file.
   bool LoadFromFile(const char* path);
   // The same, telling in `report` where and why reading stopped short.
   bool LoadFromFile(const char* path, ReadReport& report);

@@ -13,11 +13,15 @@ extern XNode Templates;
 struct Options;
 
 // Builds the site in the working folder from template.xml and page.xml, reporting on
-// standard output. Returns the exit status: 0, or with --strict 1 when anything but progress
-// was told.
+// standard output. Returns the exit status: 0; with --strict 1 when anything but progress
+// was told; OutOfMemoryStatus when memory ran out.
 int RunBuild(const Options& options);
-// The same with no options: the exit status is always 0.
+// The same with no options: the exit status is 0, or OutOfMemoryStatus.
 int RunBuild();
+
+// The exit status of a run that memory ran out for: it stopped where that happened, after
+// saying so, and must never pass for a finished one.
+constexpr int OutOfMemoryStatus = 3;
 
 // Expansions (templates and if blocks) nested deeper than this are left out. Entries nest up
 // to the reader's limit and if blocks as deep again, so without a bound their product could

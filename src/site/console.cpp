@@ -150,3 +150,9 @@ void TellFolderNotEntered(const char* folder, const char* reason) {
 long long ProblemsTold() {
   return Told();
 }
+
+void TellOutOfMemory() {
+  // The console's buffer was made for the first line, so this one needs no memory.
+  ++Told();
+  std::cout << "Out of memory: the build stops here" << std::endl;
+}

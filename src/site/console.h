@@ -35,6 +35,9 @@ void TellExpansionsTooDeep(const char* entry);
 // first cut a text too long to keep, a line each; prints nothing when all was read whole.
 void ReportReadProblem(const char* name, const ReadReport& report);
 
+// Tells that memory ran out and the build stops, ending whatever line is open.
+void TellOutOfMemory();
+
 // Lines of the command line, before any build: the usage text and the version on standard
 // output, and a command line that cannot be followed on standard error.
 void TellUsage(const char* text);

@@ -1,43 +1,68 @@
 #include "site/date.h"
 
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 Str CurrentTime() {
-  std::time_t seconds = 0;
-  const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
-  if (fixed && ParseEpochSeconds(fixed, seconds)) {
-    if (const std::tm* moment = std::gmtime(&seconds))
-      return DateText(*moment);
-  }
-  seconds = std::time(nullptr);
-  if (const std::tm* moment = std::localtime(&seconds))
+  long long fixed = 0;
+  const char* text = std::getenv("SOURCE_DATE_EPOCH");
+  if (text && ParseEpochSeconds(text, fixed))
+    return DateText(DateOfSeconds(fixed));
+  std::time_t now = std::time(nullptr);
+  if (const std::tm* moment = std::localtime(&now))
     return DateText(*moment);
   return Str();
 }
 
-Str DateText(const std::tm& moment) {
+Str DateText(const CivilDate& date) {
   Str text;
-  text += Str(moment.tm_mon + 1);
+  text += Str(date.Month);
   text += "/";
-  text += Str(moment.tm_mday);
+  text += Str(date.Day);
   text += "/";
-  text += Str(moment.tm_year + 1900);
+  // A year can be longer than an int holds: 292277026596 at the largest count of seconds.
+  char year[24];
+  std::snprintf(year, sizeof year, "%lld", date.Year);
+  text += year;
   return text;
 }
 
-bool ParseEpochSeconds(const char* text, std::time_t& seconds) {
-  // The end of 9999-12-31 UTC: later moments have no four-digit year.
-  const long long latest = 253402300799LL;
+Str DateText(const std::tm& moment) {
+  return DateText(CivilDate{moment.tm_year + 1900LL, moment.tm_mon + 1, moment.tm_mday});
+}
+
+CivilDate DateOfSeconds(long long seconds) {
+  // Counted here rather than by the C library, whose calendar stops at the year 9999 or
+  // sooner on some systems, so that every count gives its day, the same everywhere. The
+  // calendar repeats every 400 years (146097 days); within such an era, years are counted
+  // from 1 March, which puts the leap day at the end of the year.
+  long long days = seconds / 86400 + 719468;  // days since 0000-03-01
+  long long era = days / 146097;
+  long long dayOfEra = days - era * 146097;  // 0 to 146096
+  long long yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;  // 0 to 399
+  long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  long long monthFromMarch = (5 * dayOfYear + 2) / 153;  // 0 for March to 11 for February
+  CivilDate date;
+  date.Day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+  date.Month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+  date.Year = era * 400 + yearOfEra + (date.Month <= 2 ? 1 : 0);
+  return date;
+}
+
+bool ParseEpochSeconds(const char* text, long long& seconds) {
   if (*text == '\0')
     return false;
   long long value = 0;
   for (; *text != '\0'; ++text) {
     if (*text < '0' || *text > '9')
       return false;
-    value = value * 10 + (*text - '0');
-    if (value > latest)
-      return false;
+    int digit = *text - '0';
+    if (value > (LLONG_MAX - digit) / 10)
+      return false;  // more than a 64-bit count holds
+    value = value * 10 + digit;
   }
-  seconds = static_cast<std::time_t>(value);
+  seconds = value;
   return true;
 }

@@ -1,29 +1,29 @@
 #include "site/files_in_use.h"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "site/file_key.h"
+
 namespace {
 
-// A file in use, by its name as written and, once someone has asked, by its canonical path.
+// A file in use, by its name as written and, once someone has asked, by what file it is.
 struct MarkedFile {
   std::string Name;
   bool Looked = false;
-  // Empty when the name named no file at the time it was looked at.
-  std::filesystem::path::string_type Canonical;
+  // Empty when the name reached no file at the time it was looked at.
+  std::string Key;
 };
 
-// The files of one use, outermost first, and the canonical paths made so far. A canonical
-// path costs system calls, so it is made once a file, and only when some lookup needs it:
-// a run without pages inside pages or `more` entries makes none. Made on demand, the paths
-// that lack one are always the innermost ones, those marked since the last lookup.
+// The files of one use, outermost first, and how many of them each key stands for. A key
+// costs a system call, so it is made once a file, and only when some lookup needs it: a run
+// without pages inside pages or `more` entries makes none. Made on demand, the keys that are
+// missing are always the innermost ones, those marked since the last lookup.
 struct FilesOfUse {
   std::vector<MarkedFile> Marked;
-  std::unordered_map<std::filesystem::path::string_type, int> Count;
+  std::unordered_map<std::string, int> Count;
 };
 
 // They belong to the walk alone and are kept here because its functions take nothing but
@@ -32,12 +32,6 @@ FilesOfUse& Files(FileUse use) {
   static FilesOfUse read;
   static FilesOfUse written;
   return use == FileUse::Read ? read : written;
-}
-
-std::filesystem::path::string_type CanonicalPath(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path canonical = std::filesystem::canonical(path, error);
-  return error ? std::filesystem::path::string_type() : canonical.native();
 }
 
 }  // namespace
@@ -51,8 +45,8 @@ FileInUse::FileInUse(FileUse use, const char* path) : Use(use) {
 FileInUse::~FileInUse() {
   FilesOfUse& files = Files(Use);
   const MarkedFile& last = files.Marked.back();
-  if (!last.Canonical.empty()) {
-    auto counted = files.Count.find(last.Canonical);
+  if (!last.Key.empty()) {
+    auto counted = files.Count.find(last.Key);
     if (--counted->second == 0)
       files.Count.erase(counted);
   }
@@ -63,14 +57,14 @@ bool IsInUse(FileUse use, const char* path) {
   FilesOfUse& files = Files(use);
   if (files.Marked.empty())
     return false;
-  std::filesystem::path::string_type canonical = CanonicalPath(path);
-  if (canonical.empty())
+  std::string key = FileKey(path);
+  if (key.empty())
     return false;
   for (auto file = files.Marked.rbegin(); file != files.Marked.rend() && !file->Looked; ++file) {
     file->Looked = true;
-    file->Canonical = CanonicalPath(file->Name);
-    if (!file->Canonical.empty())
-      ++files.Count[file->Canonical];
+    file->Key = FileKey(file->Name.c_str());
+    if (!file->Key.empty())
+      ++files.Count[file->Key];
   }
-  return files.Count.count(canonical) > 0;
+  return files.Count.count(key) > 0;
 }

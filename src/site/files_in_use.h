@@ -18,5 +18,6 @@ class FileInUse {
 };
 
 // True when `path` names the same file as one in use for `use`, at any depth, however either
-// is written (./a.xml and a.xml, links); a path that names no file is not in use.
+// reaches it (./a.xml and a.xml, symbolic and hard links, a folder bound onto another; see
+// FileKey); a path that names no file is not in use.
 bool IsInUse(FileUse use, const char* path);

@@ -1,14 +1,56 @@
-#include "site/build.h"
+#include "site/include_file.h"
 
-#include "markup/file_bytes.h"
+#include <memory>
+#include <new>
+
+#include "site/build.h"
 #include "site/console.h"
+#include "site/files_in_use.h"
 #include "site/page_output.h"
 
-void IncludeFile(const char* name) {
-  FileBytes file;
-  if (!ReadFileBytes(name, file) || !file.Whole) {
-    TellIncludeNotRead(name);
-    return;
+bool CopyToPage(InputFile& file, const char* name) {
+  // A usual include is read whole: the look sizes one buffer, with a byte to spare so that
+  // the first read sees the end. Memory for it is asked without throwing, as an include that
+  // cannot be had is told as such and the page goes on.
+  std::uintmax_t left = file.Looked > file.Read ? file.Looked - file.Read : 0;
+  std::size_t room = left < LargestWholeInclude ? static_cast<std::size_t>(left) + 1
+                                                : LargestWholeInclude;
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[room]);
+  if (!buffer)
+    return false;
+  std::size_t got = ReadInputFile(file, buffer.get(), room);
+  if (file.Failed)
+    return false;
+  if (file.Ended) {
+    WriteBlockToPage(buffer.get(), got);
+    return true;
   }
-  WriteBlockToPage(file.Bytes.get(), static_cast<std::size_t>(file.Size));
+  // Only now is it worth a look at which file this is: a copy of a page into itself would
+  // never end.
+  if (IsInUse(FileUse::Written, name))
+    return false;
+  WriteBlockToPage(buffer.get(), got);
+  // Larger than a piece, or than the look said: the rest follows a piece at a time.
+  if (room < LargestWholeInclude) {
+    room = LargestWholeInclude;
+    buffer.reset(new (std::nothrow) char[room]);
+  }
+  while (!file.Ended) {
+    if (CurOut.fail())
+      return true;
+    if (buffer)
+      got = ReadInputFile(file, buffer.get(), room);
+    if (!buffer || file.Failed) {
+      CurOut.setstate(std::ios::badbit);
+      return false;
+    }
+    WriteBlockToPage(buffer.get(), got);
+  }
+  return true;
+}
+
+void IncludeFile(const char* name) {
+  InputFile file;
+  if (!OpenInputFile(name, file) || !CopyToPage(file, name))
+    TellIncludeNotRead(name);
 }

@@ -8,11 +8,8 @@
 
 namespace {
 
-// Texts gathered for CurOut: as much as a usual page, so that such a page reaches the stream
-// in one piece, and its file in one write (the stream writes a piece of a kilobyte or more
-// straight to the file). A text too large for what is left goes to the stream on its own.
 struct Gathered {
-  static constexpr std::size_t Size = std::size_t{1} << 16;
+  static constexpr std::size_t Size = GatheredPageBytes;
   char Bytes[Size];
   std::size_t Length = 0;
 };

@@ -7,6 +7,11 @@
 // the stream a buffer at a time. What the stream does not take marks it as failed, as its own
 // write would. Whatever changes or closes CurOut first hands it what is gathered (FlushPage).
 
+// Texts gathered for CurOut: as much as a usual page, so that such a page reaches the stream
+// in one piece, and its file in one write (the stream writes a piece of a kilobyte or more
+// straight to the file). A text too large for what is left goes to the stream on its own.
+constexpr std::size_t GatheredPageBytes = std::size_t{1} << 16;
+
 // Writes `length` bytes into the page, gathered with the texts before them.
 void WriteToPage(const char* bytes, std::size_t length);
 

@@ -1,5 +1,7 @@
 #include "site/build.h"
 
+#include <new>
+
 #include "site/console.h"
 #include "site/files_in_use.h"
 #include "site/options.h"
@@ -41,7 +43,16 @@ void Build() {
 
 int RunBuild(const Options& options) {
   long long toldBefore = ProblemsTold();
-  Build();
+  try {
+    Build();
+  } catch (const std::bad_alloc&) {
+    // The trees being walked are released on the way here, and the page being built is left
+    // as far as it got, with what was gathered for it.
+    FlushPage();
+    ForgetTemplates();
+    TellOutOfMemory();
+    return OutOfMemoryStatus;
+  }
   return options.Strict && ProblemsTold() > toldBefore ? ExitProblemsTold : 0;
 }
 

@@ -1,15 +1,19 @@
 #include "strings/chars.h"
 
+#include <climits>
+#include <cstddef>
 #include <cstring>
 
 char _StrBuff[100];
 
 int GetSize(const char* text) {
-  return CharLength(text) + 1;
+  std::size_t length = std::strlen(text);
+  return length < INT_MAX ? static_cast<int>(length) + 1 : INT_MAX;
 }
 
 int CharLength(const char* text) {
-  return static_cast<int>(std::strlen(text));
+  std::size_t length = std::strlen(text);
+  return length < INT_MAX ? static_cast<int>(length) : INT_MAX;
 }
 
 void JustCopy(char* target, const char* source) {
@@ -17,8 +21,10 @@ void JustCopy(char* target, const char* source) {
 }
 
 char* MakeCopy(const char* text) {
-  char* copy = new char[GetSize(text)];
-  JustCopy(copy, text);
+  // Sized from the length itself: GetSize stops counting at INT_MAX.
+  std::size_t size = std::strlen(text) + 1;
+  char* copy = new char[size];
+  std::memcpy(copy, text, size);
   return copy;
 }
 
@@ -45,6 +51,31 @@ void ReplaceBackSlashValues(char* text) {
     read = next;
   }
   *write = '\0';
+}
+
+std::size_t EscapedLength(const char* text, std::size_t length) {
+  std::size_t escaped = length;
+  for (const char* end = text + length; text != end; ++text)
+    escaped += EscapedSize(*text) - 1;
+  return escaped;
+}
+
+std::size_t EscapeInto(char* target, std::size_t room, const char*& from, const char* end) {
+  std::size_t written = 0;
+  for (; from != end; ++from) {
+    char c = *from;
+    if (EscapedSize(c) == 1) {
+      if (written == room)
+        break;
+      target[written++] = c;
+      continue;
+    }
+    if (room - written < 2)
+      break;
+    target[written++] = '\\';
+    target[written++] = c == '\t' ? 't' : c == '\n' ? 'n' : c;
+  }
+  return written;
 }
 
 bool HasWhiteSpace(const char* text) {

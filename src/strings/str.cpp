@@ -1,6 +1,8 @@
 #include "strings/str.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,18 @@
 #include <string>
 
 #include "strings/chars.h"
+
+namespace {
+
+// A new array holding the first `length` characters of `text` and a terminator.
+char* CopyOf(const char* text, std::size_t length) {
+  char* copy = new char[length + 1];
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
+}
+
+}  // namespace
 
 Str::Str() : Chars(new char[1]) {
   Chars[0] = '\0';
@@ -35,7 +49,9 @@ void Str::operator=(const Str& other) {
 }
 
 void Str::operator=(const char* text) {
-  ReplaceWith(MakeCopy(text));
+  // A longer text keeps what a Str holds, as everything that builds a Str does.
+  std::size_t length = std::strlen(text);
+  ReplaceWith(CopyOf(text, std::min(length, static_cast<std::size_t>(MaxTextLength))));
 }
 
 void Str::operator=(int number) {
@@ -75,8 +91,9 @@ int Str::Compare(const char* text) const {
 }
 
 void Str::operator+=(const char* text) {
-  int ownLength = Length();
-  int addedLength = CharLength(text);
+  // What would take the text past the longest a Str holds is left out.
+  std::size_t ownLength = Length();
+  std::size_t addedLength = std::min(std::strlen(text), MaxTextLength - ownLength);
   char* joined = new char[ownLength + addedLength + 1];
   std::memcpy(joined, Chars, ownLength);
   std::memcpy(joined + ownLength, text, addedLength);
@@ -86,6 +103,8 @@ void Str::operator+=(const char* text) {
 
 void Str::operator+=(char c) {
   int size = GetSize(Chars);
+  if (size - 1 == MaxTextLength)
+    return;  // as long as a Str can be: the character is left out
   char* joined = new char[size + 1];
   JustCopy(joined, Chars);
   joined[size - 1] = c;
@@ -94,6 +113,8 @@ void Str::operator+=(char c) {
 }
 
 void Str::FromFragment(const char* source, int index, int count) {
+  if (count > MaxTextLength)
+    count = MaxTextLength;
   char* fragment = new char[count + 1];
   std::memcpy(fragment, source + index, count);
   fragment[count] = '\0';

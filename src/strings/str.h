@@ -6,7 +6,9 @@
 #include "strings/chars.h"
 
 // The longest text a Str holds: its length, and its size with the terminator, are counted
-// by an int.
+// by an int. A change that would make a longer text (assigning, appending, putting a text in
+// front, a fragment, a width) keeps its first MaxTextLength characters; escaping keeps the
+// escapes that fit, each one whole.
 constexpr int MaxTextLength = INT_MAX - 1;
 
 // An owned text of 8-bit characters in one exact-size heap buffer ending with a null
@@ -82,7 +84,8 @@ class Str {
   // True for an optional minus sign and decimal digits with at most one decimal point.
   bool IsFloat() const;
   // Escapes double quotes, backslashes, tabs and line feeds with a backslash, the inverse of
-  // RemoveBackSlashes.
+  // RemoveBackSlashes. When the escaped form is longer than a Str holds, the text keeps the
+  // escaped form of its beginning, as long as fits.
   void InsertBackSlashes();
 
   // The number at the start of the text, as "%d" scanning reads it; 0 when there is none.

@@ -1,8 +1,9 @@
 // The searching and editing members of Str.
 #include "strings/str.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
-#include <memory>
 
 #include "strings/chars.h"
 
@@ -49,16 +50,19 @@ void Str::RemoveQuotes() {
 }
 
 void Str::AddThisBefore(const char* text) {
-  int length = Length();
-  int added = CharLength(text);
-  char* joined = new char[length + added + 1];
+  // Past the longest text a Str holds, the joined text keeps its beginning.
+  std::size_t added = std::min(std::strlen(text), static_cast<std::size_t>(MaxTextLength));
+  std::size_t kept = std::min(static_cast<std::size_t>(Length()), MaxTextLength - added);
+  char* joined = new char[added + kept + 1];
   std::memcpy(joined, text, added);
-  std::memcpy(joined + added, Chars, length);
-  joined[length + added] = '\0';
+  std::memcpy(joined + added, Chars, kept);
+  joined[added + kept] = '\0';
   ReplaceWith(joined);
 }
 
 void Str::Width(int width, char filler) {
+  if (width > MaxTextLength)
+    width = MaxTextLength;
   int length = Length();
   if (width == length)
     return;
@@ -101,40 +105,29 @@ bool Str::IsFloat() const {
 }
 
 void Str::InsertBackSlashes() {
-  // The escaped form is at most twice as long; a text whose escaped form may not fit the
-  // scratch buffer is escaped in a working buffer of its own, so nothing is ever cut.
-  int length = Length();
-  int room = 2 * length + 1;
-  std::unique_ptr<char[]> working;
-  char* escaped = _StrBuff;
-  if (room > static_cast<int>(sizeof _StrBuff)) {
-    working.reset(new char[room]);
-    escaped = working.get();
+  // Sizes in size_t: the escaped form of a text of a gigabyte or more is longer than an int
+  // counts.
+  const std::size_t longest = MaxTextLength;
+  std::size_t length = Length();
+  const char* end = Chars + length;
+  std::size_t escapedLength = EscapedLength(Chars, length);
+  if (escapedLength == length)
+    return;  // nothing to escape
+  if (escapedLength > longest) {
+    // Longer than a Str holds: the escapes that fit are kept, each one whole, so that the
+    // text decodes to its own beginning.
+    escapedLength = 0;
+    for (end = Chars; escapedLength + EscapedSize(*end) <= longest; ++end)
+      escapedLength += EscapedSize(*end);
   }
-  int out = 0;
-  for (int i = 0; i < length; ++i) {
-    char c = Chars[i];
-    switch (c) {
-      case '"':
-        escaped[out++] = '\\';
-        escaped[out++] = '"';
-        break;
-      case '\\':
-        escaped[out++] = '\\';
-        escaped[out++] = '\\';
-        break;
-      case '\t':
-        escaped[out++] = '\\';
-        escaped[out++] = 't';
-        break;
-      case '\n':
-        escaped[out++] = '\\';
-        escaped[out++] = 'n';
-        break;
-      default:
-        escaped[out++] = c;
-    }
+  const char* from = Chars;
+  if (escapedLength < sizeof _StrBuff) {
+    _StrBuff[EscapeInto(_StrBuff, escapedLength, from, end)] = '\0';
+    *this = static_cast<const char*>(_StrBuff);
+    return;
   }
-  escaped[out] = '\0';
-  *this = static_cast<const char*>(escaped);
+  // Too long for the scratch buffer: built in a buffer of its own, sized exactly.
+  char* escaped = new char[escapedLength + 1];
+  escaped[EscapeInto(escaped, escapedLength, from, end)] = '\0';
+  ReplaceWith(escaped);
 }

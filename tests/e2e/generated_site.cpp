@@ -187,6 +187,51 @@ bool Generate(const std::string& line, const fs::path& site, GeneratedSite& resu
       result.SkipReason = "this user reads files whatever their permissions";
     return true;
   }
+  if (name == "hard-link" || name == "bind-mount") {
+    std::string path;
+    std::string other;
+    words >> path >> other;
+    if (path.empty() || other.empty()) {
+      error = "no two paths in: " + line;
+      return false;
+    }
+    if (name == "hard-link") {
+      std::error_code failed;
+      fs::create_hard_link(site / path, site / other, failed);
+      if (failed)
+        result.SkipReason = "no hard link can be made here: " + failed.message();
+      return true;
+    }
+    // No standard call binds a folder; the case runs only where the command does.
+    fs::create_directories(site / other);
+    std::string command = "mount --bind \"" + (site / path).string() + "\" \"" +
+                          (site / other).string() + "\" 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+      result.SkipReason = "no folder can be bound onto another here";
+    else
+      result.Mounts.push_back(site / other);
+    return true;
+  }
+  if (name == "sparse-file") {
+    std::string path;
+    std::uintmax_t bytes = 0;
+    words >> path >> bytes;
+    if (path.empty() || bytes == 0) {
+      error = "no path or size in: " + line;
+      return false;
+    }
+    // Extended without a write, the file is one hole on the file systems that have them (the
+    // usual ones of POSIX systems); where it cannot be made, the case cannot run.
+    fs::path file = site / path;
+    WriteFile(file, "");
+    result.Large.push_back(file);
+    std::error_code failed;
+    fs::resize_file(file, bytes, failed);
+    if (failed)
+      result.SkipReason = "no file of " + std::to_string(bytes) + " bytes can be made here: " +
+                          failed.message();
+    return true;
+  }
   long long first = 0;
   long long second = 0;
   words >> first >> second;

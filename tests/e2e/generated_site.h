@@ -23,6 +23,12 @@
 //   unreadable PATH         makes an input file unreadable (skips the case where that fails)
 //   dangling-link PATH      a symbolic link at PATH to a file that does not exist
 //   fifo PATH               a named pipe at PATH, with no writer (skips where there are none)
+//   hard-link PATH NEW      a second name NEW for the file at PATH (skips where there is none)
+//   bind-mount PATH ONTO    the folder PATH bound onto the folder ONTO, made when missing, so
+//                           that its files are reached through both (skips where that fails,
+//                           as it does but for root)
+//   sparse-file PATH BYTES  a file of BYTES NUL bytes that takes no room on disk (skips where
+//                           the file system cannot make one)
 // A generator writes into the site and may add expected files, by path under the site.
 struct GeneratedSite {
   std::map<std::filesystem::path, std::string> ExpectedFiles;
@@ -33,6 +39,8 @@ struct GeneratedSite {
   std::vector<std::filesystem::path> Large;
   // Files made unreadable, to be made readable again after the run.
   std::vector<std::filesystem::path> Unreadable;
+  // Folders bound onto, to be unbound after the run, before anything is removed.
+  std::vector<std::filesystem::path> Mounts;
   // Why the case cannot run here, when it cannot.
   std::string SkipReason;
 };

@@ -7,6 +7,10 @@
 //   environment optional: the variables the run is given, one NAME=VALUE a line
 //   labels      optional: CTest labels, one a line; "large" runs the case on its own
 //   arguments   optional: the command-line arguments, one a line (none without the file)
+//   memory      optional: the most address space the run may map, in MiB, for a case about
+//               memory (POSIX; skipped under AddressSanitizer, which maps far more at start)
+//   pipe        optional: the console goes through a pipe rather than straight into a file,
+//               as when the program's output is piped on (POSIX)
 //   status      optional: the exit status expected, 0 without the file
 //   stdout      the exact console output
 //   stderr      optional: the exact standard error, which must be empty without the file;
@@ -31,7 +35,22 @@
 #include <system_error>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#endif
+
 #include "generated_site.h"
+
+// AddressSanitizer reserves terabytes of address space before main, so no limit on the
+// address space can hold a program built with it.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace fs = std::filesystem;
 
@@ -162,16 +181,6 @@ std::pair<std::uintmax_t, std::uint64_t> SizeAndDigest(const fs::path& path) {
 
 const int Skipped = 77;
 
-// The exit status that std::system's result stands for.
-int ExitStatus(int result) {
-#ifdef _WIN32
-  return result;
-#else
-  // A shell reports a status in the second byte, and a signal as 128 and its number there.
-  return (result & 0x7f) == 0 ? (result >> 8) & 0xff : 128 + (result & 0x7f);
-#endif
-}
-
 // The arguments of a case, one a line, each quoted for the shell; empty when a line holds
 // what the shells of both systems would read differently.
 bool QuotedArguments(const fs::path& file, std::string& quoted) {
@@ -190,10 +199,6 @@ bool QuotedArguments(const fs::path& file, std::string& quoted) {
   return true;
 }
 
-int ExpectedStatus(const fs::path& file) {
-  return fs::exists(file) ? std::atoi(ReadBytes(file).c_str()) : 0;
-}
-
 fs::path FreshFolder(const std::string& caseName) {
   std::random_device seed;
   std::mt19937_64 random(seed());
@@ -207,6 +212,64 @@ fs::path FreshFolder(const std::string& caseName) {
 
 std::string Quoted(const fs::path& path) {
   return "\"" + path.string() + "\"";
+}
+
+// The exit status of a program that std::system ran, or -1 when it did not exit by itself.
+int ExitStatus(int status) {
+#ifdef _WIN32
+  return status;
+#else
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+// Runs `command`, the program and its arguments, its console into `console` and its standard
+// error into `errors`, the console through a pipe when `throughPipe`, and gives what
+// std::system gives.
+int RunProgram(const std::string& command, const fs::path& console, const fs::path& errors,
+               bool throughPipe) {
+  std::string program = command + " 2> " + Quoted(errors);
+#ifdef _WIN32
+  (void)throughPipe;  // the cases that ask for a pipe run on POSIX systems alone
+#else
+  if (throughPipe) {
+    std::FILE* pipe = popen(program.c_str(), "r");
+    if (pipe == nullptr)
+      return -1;
+    std::ofstream out(console, std::ios::binary);
+    char block[4096];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0)
+      out.write(block, static_cast<std::streamsize>(got));
+    return pclose(pipe);
+  }
+#endif
+  std::string line = program + " > " + Quoted(console);
+#ifdef _WIN32
+  // cmd.exe drops the outermost quotes of a command line that holds more than two.
+  line = "\"" + line + "\"";
+#endif
+  return std::system(line.c_str());
+}
+
+// The same, with at most `mebibytes` of address space (none when 0).
+int RunWithMemoryLimit(const std::string& program, const fs::path& console,
+                       const fs::path& errors, bool throughPipe, std::uintmax_t mebibytes) {
+#ifdef _WIN32
+  (void)mebibytes;  // the cases that set a limit are skipped there
+#else
+  rlimit before{};
+  if (mebibytes > 0 && getrlimit(RLIMIT_AS, &before) == 0) {
+    rlimit limited = before;
+    limited.rlim_cur = static_cast<rlim_t>(mebibytes << 20);
+    if (setrlimit(RLIMIT_AS, &limited) == 0) {
+      int status = RunProgram(program, console, errors, throughPipe);
+      setrlimit(RLIMIT_AS, &before);
+      return status;
+    }
+  }
+#endif
+  return RunProgram(program, console, errors, throughPipe);
 }
 
 }  // namespace
@@ -227,6 +290,14 @@ int main(int argc, char** argv) {
     return Skipped;
   }
 #endif
+  std::uintmax_t memoryLimit = 0;
+  if (fs::exists(caseDir / "memory")) {
+    std::istringstream(ReadBytes(caseDir / "memory")) >> memoryLimit;
+#if defined(_WIN32) || defined(UNDER_ADDRESS_SANITIZER)
+    std::cout << "skipped: no limit on memory can hold the program here\n";
+    return Skipped;
+#endif
+  }
 
   std::string arguments;
   if (!QuotedArguments(caseDir / "arguments", arguments)) {
@@ -244,6 +315,16 @@ int main(int argc, char** argv) {
     before[file] = ReadBytes(site / file);
 
   GeneratedSite generated;
+  // Bound folders are unbound before anything is removed, which would remove their files
+  // through them.
+  auto unbind = [&generated] {
+    for (const fs::path& folder : generated.Mounts) {
+      std::string command = "umount " + Quoted(folder);
+      if (std::system(command.c_str()) != 0)
+        std::cout << "could not unbind " << folder.string() << "\n";
+    }
+    generated.Mounts.clear();
+  };
   std::map<fs::path, std::uintmax_t> largeSizes;
   if (fs::exists(caseDir / "generate")) {
     std::istringstream lines(ReadBytes(caseDir / "generate"));
@@ -252,6 +333,7 @@ int main(int argc, char** argv) {
     while (std::getline(lines, line)) {
       if (!Generate(line, site, generated, error)) {
         std::cout << "generate: " << error << "\n";
+        unbind();
         std::error_code ignored;
         fs::remove_all(work, ignored);
         return 2;
@@ -280,6 +362,7 @@ int main(int argc, char** argv) {
   };
   if (!generated.SkipReason.empty()) {
     std::cout << "skipped: " << generated.SkipReason << "\n";
+    unbind();
     makeReadable();
     removeLarge();
     std::error_code ignored;
@@ -290,20 +373,19 @@ int main(int argc, char** argv) {
   fs::path errors = work / "errors";
 
   fs::current_path(site);
-  std::string command = Quoted(binary.make_preferred()) + arguments + " > " +
-                        Quoted(console.make_preferred()) + " 2> " + Quoted(errors.make_preferred());
-#ifdef _WIN32
-  // cmd.exe drops the outermost quotes of a command line that holds more than two.
-  command = "\"" + command + "\"";
-#endif
   std::cout.flush();
-  int status = ExitStatus(std::system(command.c_str()));
+  int status = RunWithMemoryLimit(Quoted(binary.make_preferred()) + arguments,
+                                  console.make_preferred(), errors.make_preferred(),
+                                  fs::exists(caseDir / "pipe"), memoryLimit);
   makeReadable();
 
+  int expectedStatus = 0;
+  if (fs::exists(caseDir / "status"))
+    std::istringstream(ReadBytes(caseDir / "status")) >> expectedStatus;
   bool passed = true;
-  int expectedStatus = ExpectedStatus(caseDir / "status");
-  if (status != expectedStatus) {
-    std::cout << "exit status " << status << ", expected " << expectedStatus << "\n";
+  if (ExitStatus(status) != expectedStatus) {
+    std::cout << "exit status " << ExitStatus(status) << " (" << status << " from std::system), expected "
+              << expectedStatus << "\n";
     passed = false;
   }
   passed &= SameBytes("console output", "stdout", AsTextStream(ReadBytes(caseDir / "stdout")),
@@ -362,6 +444,7 @@ int main(int argc, char** argv) {
   }
 
   fs::current_path(caseDir);
+  unbind();
   removeLarge();
   if (passed) {
     std::error_code ignored;

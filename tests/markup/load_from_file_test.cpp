@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "markup/tree_dump.h"
 
@@ -53,6 +55,36 @@ TEST_F(LoadFromFile, AMissingFileIsNotCreated) {
 TEST_F(LoadFromFile, AFolderCannotBeRead) {
   XNode node;
   EXPECT_FALSE(node.LoadFromFile(folder.string().c_str()));
+}
+
+// What cannot be read whole is not read at all: a part of a file is not the file.
+TEST_F(LoadFromFile, WhatCannotBeReadWholeIsNotRead) {
+  std::vector<std::string> paths;
+  if (fs::is_character_file("/dev/zero"))
+    paths.push_back("/dev/zero");  // never ends
+  fs::path pipe = folder / "pipe.xml";
+  std::string command = "mkfifo \"" + pipe.string() + "\" 2>/dev/null";
+  if (std::system(command.c_str()) == 0)
+    paths.push_back(pipe.string());  // would wait for a writer
+  if (paths.empty())
+    GTEST_SKIP() << "neither /dev/zero nor a named pipe here";
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    XNode node;
+    node.Name = "unchanged";
+    ReadReport report;
+    EXPECT_FALSE(node.LoadFromFile(path.c_str(), report));
+    EXPECT_TRUE(node.Name == "unchanged");
+    EXPECT_EQ(report.Problem, ReadProblem::None);
+  }
+}
+
+TEST_F(LoadFromFile, AnEmptyDeviceGivesAnEmptyTree) {
+  if (!fs::is_character_file("/dev/null"))
+    GTEST_SKIP() << "no /dev/null here";
+  XNode node;
+  EXPECT_TRUE(node.LoadFromFile("/dev/null"));
+  EXPECT_EQ(DumpTree(node), "");
 }
 
 TEST_F(LoadFromFile, AFileWithoutANodeGivesAnEmptyTree) {

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <vector>
 
 #include "markup/tree_dump.h"
 #include "markup/xnode.h"
@@ -42,6 +44,61 @@ TEST(Writer, ProperOutputQuotesAndEscapes) {
     std::ostringstream out;
     ProperOutput(out, c.value);
     EXPECT_EQ(out.str(), c.written);
+  }
+}
+
+// A stream that keeps each write apart, to see the pieces a value is written in.
+class PieceBuffer : public std::streambuf {
+ public:
+  std::vector<std::string> Pieces;
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    Pieces.emplace_back(s, static_cast<std::size_t>(n));
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+      Pieces.emplace_back(1, traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+};
+
+// Written in pieces, a value comes out escaped, each piece as full as whole escapes let it be.
+TEST(Writer, WriteEscapedInPieces) {
+  const struct {
+    std::string text;
+    std::string escaped;
+  } cases[] = {
+      {"plain letters, and more of them", "plain letters, and more of them"},
+      {"\"q\" \\ b\ts\nl\r", "\\\"q\\\" \\\\ b\\ts\\nl\r"},
+      {"\"\"\"\"\"\"\"", "\\\"\\\"\\\"\\\"\\\"\\\"\\\""},
+      {std::string("a\0b\"", 4), std::string("a\0b\\\"", 5)},  // a NUL is a character here
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t pieceSize : {2, 3, 4, 7, 1000}) {
+      SCOPED_TRACE(c.text + " in pieces of " + std::to_string(pieceSize));
+      PieceBuffer buffer;
+      std::ostream out(&buffer);
+      WriteEscaped(out, c.text.data(), c.text.size(), pieceSize);
+      std::string written;
+      for (std::size_t i = 0; i != buffer.Pieces.size(); ++i) {
+        const std::string& piece = buffer.Pieces[i];
+        EXPECT_LE(piece.size(), pieceSize);
+        if (i + 1 != buffer.Pieces.size()) {
+          EXPECT_GE(piece.size() + 1, pieceSize) << "piece " << i;
+        }
+        written += piece;
+      }
+      EXPECT_EQ(written, c.escaped);
+      if (c.text.find('\0') == std::string::npos) {
+        Str s;
+        s = c.text.c_str();
+        s.InsertBackSlashes();
+        EXPECT_EQ(written, s.Chars);
+      }
+    }
   }
 }
 

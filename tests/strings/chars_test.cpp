@@ -68,4 +68,62 @@ TEST(Chars, EscapeDecoding) {
   }
 }
 
+TEST(Chars, EscapedLength) {
+  const struct {
+    std::string text;
+    std::size_t escaped;
+  } cases[] = {
+      {"", 0},   {"plain", 5},        {"\"", 2},   {"\\", 2},       {"\t", 2},   {"\n", 2},
+      {"\r", 1}, {"\"\\\t\n\ra", 10}, {"\v\f", 2}, {"\xE9\x80", 2}, {"a\"b", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(EscapedLength(c.text.data(), c.text.size()), c.escaped);
+  }
+  // The length given counts, not the terminator: a NUL byte is one character like any other.
+  const char withNul[] = {'"', '\0', '"'};
+  EXPECT_EQ(EscapedLength(withNul, 3), 5u);
+}
+
+// Each call fills the room as far as whole escapes go, and the next goes on where it stopped.
+TEST(Chars, EscapeIntoFillsTheRoomWithWholeEscapes) {
+  const struct {
+    std::string text;
+    std::size_t room;
+    std::string written;  // the pieces, each ended with |
+  } cases[] = {
+      {"abcde", 2, "ab|cd|e|"},
+      {"a\"b", 2, "a|\\\"|b|"},
+      {"a\"b", 3, "a\\\"|b|"},
+      {"\"\"\"", 3, "\\\"|\\\"|\\\"|"},
+      {"\t\n\\x", 4, "\\t\\n|\\\\x|"},
+      {"\"\\\t\n\ra", 100, "\\\"\\\\\\t\\n\ra|"},
+      {"", 5, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " in " + std::to_string(c.room));
+    const char* from = c.text.data();
+    const char* end = from + c.text.size();
+    std::string written;
+    char target[100];
+    while (from != end) {
+      const char* before = from;
+      std::size_t count = EscapeInto(target, c.room, from, end);
+      ASSERT_LE(count, c.room);
+      ASSERT_NE(from, before);
+      EXPECT_EQ(count, EscapedLength(before, from - before));
+      written.append(target, count);
+      written += '|';
+    }
+    EXPECT_EQ(written, c.written);
+  }
+  // A room too small for the next escape takes nothing, and leaves the text where it was.
+  const char* text = "\"x";
+  const char* from = text;
+  char target[1] = {'?'};
+  EXPECT_EQ(EscapeInto(target, 1, from, text + 2), 0u);
+  EXPECT_EQ(from, text);
+  EXPECT_EQ(target[0], '?');
+}
+
 }  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+#include "markup/file_bytes.h"
+
+// Includes up to this size are read whole, with one read, and reach the page with one write;
+// larger ones are copied a piece of this size at a time, so that memory stays small whatever
+// their size. At this size the cost of each call is small beside that of its bytes.
+constexpr std::size_t LargestWholeInclude = std::size_t{1} << 20;
+
+// Copies what is left of `file`, opened by the name `name`, into CurOut, to its end; false
+// when it cannot be read whole. When that shows only after part of it reached the page,
+// CurOut is marked as failed, as the page is then not what was asked. Once CurOut fails (no
+// page is open, or the disk is full), the rest is not read: none of it could reach the page.
+// A page being written cannot be read whole past a piece, as it would grow by each piece
+// copied into it; a smaller one is read whole before any of it is written.
+bool CopyToPage(InputFile& file, const char* name);

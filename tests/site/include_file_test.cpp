@@ -1,0 +1,195 @@
+#include "site/include_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "site/build.h"
+#include "site/files_in_use.h"
+#include "site/page_output.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>("0123456789abcdef\0\xff"[i % 18]);
+  return bytes;
+}
+
+// Copies into a page of its own, between two texts gathered as directives write them.
+class CopyToPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() /
+             ("pagebuilder-include-" + std::string(
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override {
+    CurOut.close();
+    CurOut.clear();
+    fs::remove_all(folder);
+  }
+
+  std::string Write(const char* name, const std::string& bytes) {
+    fs::path path = folder / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  void OpenPage() {
+    CurOut.clear();
+    CurOut.open(folder / "page.html", std::ios::out | std::ios::binary | std::ios::trunc);
+    ASSERT_TRUE(CurOut.is_open());
+    WriteToPage("<", 1);
+  }
+
+  // What the page holds once closed, and whether it was written without a fault.
+  std::string ClosePage(bool& written) {
+    WriteToPage(">", 1);
+    FlushPage();
+    CurOut.close();
+    written = !CurOut.fail();
+    CurOut.clear();
+    std::ifstream in(folder / "page.html", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  fs::path folder;
+};
+
+// Whatever the look said, the page gets what reading the file to its end gives: read whole
+// when it is small, a piece at a time when it is large.
+TEST_F(CopyToPageTest, CopiesWhatReadingTheFileGives) {
+  const std::size_t piece = LargestWholeInclude;
+  struct Case {
+    const char* name;
+    std::size_t looked;
+    // The file's size once it has been opened.
+    std::size_t read;
+  };
+  const Case cases[] = {
+      {"empty", 0, 0},
+      {"one byte", 1, 1},
+      {"a usual file", 3000, 3000},
+      {"a byte short of a piece", piece - 1, piece - 1},
+      {"a piece", piece, piece},
+      {"a byte over a piece", piece + 1, piece + 1},
+      {"several pieces", 3 * piece + 7, 3 * piece + 7},
+      {"cut after the look", 3000, 1000},
+      {"cut from several pieces to less than one", 3 * piece, piece / 2},
+      {"grown after the look", 1000, 3000},
+      {"grown from nothing past a piece", 0, piece + 5},
+      {"grown from a piece to several", piece, 2 * piece + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = Pattern(c.read);
+    std::string path = Write("part.txt", Pattern(c.looked));
+    InputFile file;
+    ASSERT_TRUE(OpenInputFile(path.c_str(), file));
+    if (c.read < c.looked)
+      fs::resize_file(path, c.read);
+    else if (c.read > c.looked)
+      std::ofstream(path, std::ios::binary | std::ios::app) << bytes.substr(c.looked);
+    OpenPage();
+    EXPECT_TRUE(CopyToPage(file, path.c_str()));
+    bool written = false;
+    std::string page = ClosePage(written);
+    EXPECT_TRUE(written);
+    ASSERT_EQ(page.size(), bytes.size() + 2);
+    EXPECT_TRUE(page == "<" + bytes + ">");
+  }
+}
+
+// A device that goes on past its end cannot be read whole. Found with the first read,
+// nothing of it reaches the page, which goes on; found after pieces of it reached the page,
+// the page is not what was asked, and is marked as failed.
+TEST_F(CopyToPageTest, AFileThatCannotBeReadWholeIsToldAndSpoilsOnlyAPageItReached) {
+  if (!fs::is_character_file("/dev/zero"))
+    GTEST_SKIP() << "no /dev/zero here";
+  struct Case {
+    const char* name;
+    // Where the device is taken to end, past which it still gives bytes.
+    std::size_t end;
+    bool written;
+    std::size_t copied;
+  };
+  const Case cases[] = {
+      {"in the first read", 100, true, 0},
+      {"after a piece", LargestWholeInclude, false, LargestWholeInclude},
+      {"after several pieces", 2 * LargestWholeInclude + 10, false, 2 * LargestWholeInclude},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputFile file;
+    file.Stream = std::fopen("/dev/zero", "rb");
+    ASSERT_NE(file.Stream, nullptr);
+    file.Device = true;
+    file.Looked = c.end;
+    OpenPage();
+    EXPECT_FALSE(CopyToPage(file, "/dev/zero"));
+    bool written = true;
+    std::string page = ClosePage(written);
+    EXPECT_EQ(written, c.written);
+    EXPECT_TRUE(page == "<" + std::string(c.copied, '\0') + ">");
+  }
+}
+
+// A page that includes its own file would grow by each piece copied into it, and the copy would
+// never reach the end: past a piece, such an include cannot be read whole, and is not
+// copied. A smaller one is read whole before any of it is written.
+TEST_F(CopyToPageTest, AnIncludeOfThePageBeingWrittenEnds) {
+  const fs::path page = folder / "page.html";
+  struct Case {
+    const char* name;
+    std::size_t written;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"smaller than a piece", 5000, true},
+      {"larger than a piece", LargestWholeInclude + 5000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenPage();
+    FileInUse writing(FileUse::Written, page.string().c_str());
+    const std::string before = Pattern(c.written);
+    WriteBlockToPage(before.data(), before.size());
+    CurOut.flush();
+    InputFile file;
+    ASSERT_TRUE(OpenInputFile(page.string().c_str(), file));
+    EXPECT_EQ(CopyToPage(file, page.string().c_str()), c.copied);
+    bool written = false;
+    std::string bytes = ClosePage(written);
+    EXPECT_TRUE(written);
+    std::string expected = "<" + before;
+    if (c.copied)
+      expected += expected;
+    EXPECT_EQ(bytes.size(), expected.size() + 1);
+    EXPECT_TRUE(bytes == expected + ">");
+  }
+}
+
+// Once the page cannot take more, the rest of the file is not read.
+TEST_F(CopyToPageTest, StopsReadingOnceThePageFails) {
+  std::string path = Write("large.txt", Pattern(3 * LargestWholeInclude));
+  InputFile file;
+  ASSERT_TRUE(OpenInputFile(path.c_str(), file));
+  ASSERT_FALSE(CurOut.is_open());
+  EXPECT_TRUE(CopyToPage(file, path.c_str()));
+  EXPECT_TRUE(CurOut.fail());
+  EXPECT_EQ(file.Read, LargestWholeInclude);
+  EXPECT_FALSE(file.Ended);
+}
+
+}  // namespace
