@@ -86,6 +86,18 @@ bool OpenInputFile(const char* path, InputFile& file) {
   return true;
 }
 
+bool OpenInputFile(const char* path, const FileStatus& look, InputFile& file) {
+  if (!look.Regular)
+    return OpenInputFile(path, file);
+  std::FILE* in = OpenToRead(path);
+  if (in == nullptr)
+    return false;
+  file.Stream = in;
+  file.Looked = look.Size;
+  file.Device = false;
+  return true;
+}
+
 std::size_t ReadInputFile(InputFile& file, char* bytes, std::size_t size) {
   if (file.Ended || file.Failed || size == 0)
     return 0;

@@ -6,6 +6,8 @@
 #include <ios>
 #include <memory>
 
+#include "system/file_status.h"
+
 // Reads and writes of a stream are made in pieces no larger than this: some C libraries count
 // the bytes of one call in an int, and fail a call of 2 GiB or more.
 constexpr std::streamsize LargestStreamCall = std::streamsize(1) << 30;
@@ -40,6 +42,10 @@ struct InputFile {
 // waits for a writer, perhaps for ever), or a device that cannot be sought. Never creates
 // the file.
 bool OpenInputFile(const char* path, InputFile& file);
+
+// The same after a look at `path` that found a plain file: the look sizes the first read, and
+// no other look is taken.
+bool OpenInputFile(const char* path, const FileStatus& look, InputFile& file);
 
 // Reads up to `size` bytes of `file` into `bytes` and gives the number read. Fewer than
 // `size` come only when Ended or Failed is set.

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "site/file_key.h"
+#include "system/file_key.h"
 
 namespace {
 

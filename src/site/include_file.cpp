@@ -2,13 +2,15 @@
 
 #include <memory>
 #include <new>
+#include <string>
 
 #include "site/build.h"
 #include "site/console.h"
 #include "site/files_in_use.h"
+#include "site/include_cache.h"
 #include "site/page_output.h"
 
-bool CopyToPage(InputFile& file, const char* name) {
+bool CopyToPage(InputFile& file, const char* name, bool keep) {
   // A usual include is read whole: the look sizes one buffer, with a byte to spare so that
   // the first read sees the end. Memory for it is asked without throwing, as an include that
   // cannot be had is told as such and the page goes on.
@@ -18,11 +20,18 @@ bool CopyToPage(InputFile& file, const char* name) {
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[room]);
   if (!buffer)
     return false;
+  // A file is kept only when it stood still while it was read: a look before and after.
+  FileStatus before;
+  keep = keep && LookAtOpenFile(file.Stream, before);
   std::size_t got = ReadInputFile(file, buffer.get(), room);
   if (file.Failed)
     return false;
   if (file.Ended) {
-    WriteBlockToPage(buffer.get(), got);
+    // With the page's other texts, so that a usual page reaches its file in one write.
+    WriteToPage(buffer.get(), got);
+    FileStatus after;
+    if (keep && LookAtOpenFile(file.Stream, after) && SameLook(before, after))
+      KeepInclude(name, after, buffer.get(), got);
     return true;
   }
   // Only now is it worth a look at which file this is: a copy of a page into itself would
@@ -50,7 +59,18 @@ bool CopyToPage(InputFile& file, const char* name) {
 }
 
 void IncludeFile(const char* name) {
+  // The one look at the name tells whether what was read of it before still holds, and the
+  // size of the file to read when it does not.
+  FileStatus look;
+  bool looked = LookAtFile(name, look);
+  if (looked) {
+    if (const std::string* kept = KeptInclude(name, look)) {
+      WriteToPage(kept->data(), kept->size());
+      return;
+    }
+  }
   InputFile file;
-  if (!OpenInputFile(name, file) || !CopyToPage(file, name))
+  bool opened = looked && look.Regular ? OpenInputFile(name, look, file) : OpenInputFile(name, file);
+  if (!opened || !CopyToPage(file, name, looked && MayKeepInclude(look)))
     TellIncludeNotRead(name);
 }

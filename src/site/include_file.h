@@ -15,4 +15,6 @@ constexpr std::size_t LargestWholeInclude = std::size_t{1} << 20;
 // page is open, or the disk is full), the rest is not read: none of it could reach the page.
 // A page being written cannot be read whole past a piece, as it would grow by each piece
 // copied into it; a smaller one is read whole before any of it is written.
-bool CopyToPage(InputFile& file, const char* name);
+// A file read whole is kept for later includes of `name` when `keep` says it may be, and it
+// stood still while it was read (see include_cache.h).
+bool CopyToPage(InputFile& file, const char* name, bool keep = false);

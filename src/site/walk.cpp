@@ -6,6 +6,7 @@
 #include "site/console.h"
 #include "site/deeper.h"
 #include "site/files_in_use.h"
+#include "site/include_cache.h"
 #include "site/page_output.h"
 #include "site/template_index.h"
 
@@ -56,8 +57,11 @@ void BuildPage(XNode* entry) {
   // would then write over this one; such a page is expanded but not written. Every page
   // around it counts, whether or not the one directly outside could open its own file.
   bool taken = IsInUse(FileUse::Written, *output);
-  if (!taken)
+  if (!taken) {
+    // What is kept of the file as an include no longer holds once the page is written.
+    ForgetInclude(*output);
     CurOut.open(output->Chars, std::ios::out | std::ios::trunc);
+  }
   bool opened = CurOut.is_open();
   XNode* layout = FindTemplate("page");
   if (layout) {

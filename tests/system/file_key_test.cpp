@@ -1,4 +1,4 @@
-#include "site/file_key.h"
+#include "system/file_key.h"
 
 #include <gtest/gtest.h>
 

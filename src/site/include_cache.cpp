@@ -1,0 +1,67 @@
+#include "site/include_cache.h"
+
+#include <unordered_map>
+
+namespace {
+
+// A file changed this recently might be changed again by this run within the same tick of
+// the file system's clock: FAT's is two seconds, and the clock that stamps files runs behind
+// the clock that tells the time by a tick.
+constexpr std::int64_t RecentNs = std::int64_t{5} * 1000000000;
+
+struct KeptFile {
+  FileStatus Look;
+  std::string Bytes;
+};
+
+struct Includes {
+  std::unordered_map<std::string, KeptFile> ByName;
+  std::size_t Held = 0;
+};
+
+// Kept for the length of the run.
+Includes& TheIncludes() {
+  static Includes includes;
+  return includes;
+}
+
+}  // namespace
+
+const std::string* KeptInclude(const char* name, const FileStatus& look) {
+  Includes& includes = TheIncludes();
+  if (includes.ByName.empty())
+    return nullptr;
+  auto found = includes.ByName.find(name);
+  if (found == includes.ByName.end() || !SameLook(found->second.Look, look))
+    return nullptr;
+  return &found->second.Bytes;
+}
+
+bool MayKeepInclude(const FileStatus& look) {
+  return look.Identified && look.Regular && look.Size <= MaxKeptIncludeSize &&
+         TheIncludes().Held + look.Size <= MaxKeptIncludesSize &&
+         look.ModifiedNs <= NowNs() - RecentNs;
+}
+
+bool KeepInclude(const char* name, const FileStatus& read, const char* bytes, std::size_t size) {
+  if (read.Size != size || !MayKeepInclude(read))
+    return false;
+  Includes& includes = TheIncludes();
+  KeptFile& kept = includes.ByName[name];
+  includes.Held -= kept.Bytes.size();
+  kept.Look = read;
+  kept.Bytes.assign(bytes, size);
+  includes.Held += size;
+  return true;
+}
+
+void ForgetInclude(const char* name) {
+  Includes& includes = TheIncludes();
+  if (includes.ByName.empty())
+    return;
+  auto found = includes.ByName.find(name);
+  if (found == includes.ByName.end())
+    return;
+  includes.Held -= found->second.Bytes.size();
+  includes.ByName.erase(found);
+}

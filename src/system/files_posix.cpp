@@ -1,0 +1,64 @@
+// Files as POSIX systems tell them: stat and fstat give a file's device and inode, its size
+// and its times to the nanosecond.
+#include "system/file_key.h"
+#include "system/file_status.h"
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cstring>
+
+const bool FileKeysJoinHardLinks = true;
+
+namespace {
+
+std::int64_t Nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+void Tell(const struct stat& info, FileStatus& status) {
+  status.Regular = S_ISREG(info.st_mode);
+  status.Identified = true;
+  status.Device = static_cast<std::uint64_t>(info.st_dev);
+  status.Inode = static_cast<std::uint64_t>(info.st_ino);
+  status.Size = static_cast<std::uint64_t>(info.st_size);
+#if defined(__APPLE__)
+  status.ModifiedNs = Nanoseconds(info.st_mtimespec);
+#else
+  status.ModifiedNs = Nanoseconds(info.st_mtim);
+#endif
+}
+
+}  // namespace
+
+std::string FileKey(const char* path) {
+  struct stat info;
+  if (stat(path, &info) != 0)
+    return std::string();
+  std::string key(sizeof info.st_dev + sizeof info.st_ino, '\0');
+  std::memcpy(&key[0], &info.st_dev, sizeof info.st_dev);
+  std::memcpy(&key[sizeof info.st_dev], &info.st_ino, sizeof info.st_ino);
+  return key;
+}
+
+bool LookAtFile(const char* path, FileStatus& status) {
+  struct stat info;
+  if (stat(path, &info) != 0)
+    return false;
+  Tell(info, status);
+  return true;
+}
+
+bool LookAtOpenFile(std::FILE* stream, FileStatus& status) {
+  struct stat info;
+  if (fstat(fileno(stream), &info) != 0)
+    return false;
+  Tell(info, status);
+  return true;
+}
+
+std::int64_t NowNs() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(now);
+}
