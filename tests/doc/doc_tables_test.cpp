@@ -180,6 +180,7 @@ TEST(DocTables, ReadmeAndManualPageAgree) {
       {"page.xml", "Entries in page.xml"},
       {"template.xml", "Directives in template.xml"},
       {"Console messages", "DIAGNOSTICS"},
+      {"Common mistakes", "Common mistakes"},
   };
   for (const auto& [readmeTitle, manualTitle] : tables) {
     SCOPED_TRACE(readmeTitle);
