@@ -325,8 +325,8 @@ void MarkupReader::NoNode() {
   TextStart begins = TextStart::Text;
   if (Start == End)
     begins = TextStart::Empty;
-  else if ((at[0] == 0xEF && at[1] == 0xBB && at[2] == 0xBF) ||
-           (at[0] == 0xFF && at[1] == 0xFE) || (at[0] == 0xFE && at[1] == 0xFF))
+  else if ((at[0] == 0xEF && at[1] == 0xBB && at[2] == 0xBF) || (at[0] == 0xFF && at[1] == 0xFE) ||
+           (at[0] == 0xFE && at[1] == 0xFF))
     begins = TextStart::ByteOrderMark;
   else if (IsWhiteSpace(Text[Start]))
     begins = TextStart::WhiteSpace;

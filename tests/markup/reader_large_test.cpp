@@ -43,7 +43,7 @@ struct LongCase {
   const char* head;
   std::size_t length;  // of the run of x's
   const char* tail;
-  bool words;          // the text lands in the node's words, not in its first attribute
+  bool words;  // the text lands in the node's words, not in its first attribute
   bool cut;
 };
 

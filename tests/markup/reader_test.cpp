@@ -197,8 +197,8 @@ TEST(Reader, ReportsEndingEarlyOverNestingTooDeep) {
 
 // The first slip of a report as a short line: what, then line:offset where it begins.
 std::string Slip(const ReadReport& report) {
-  std::string where = " at " + std::to_string(report.SlipLine) + ":" +
-                      std::to_string(report.SlipOffset);
+  std::string where =
+      " at " + std::to_string(report.SlipLine) + ":" + std::to_string(report.SlipOffset);
   switch (report.Slip) {
     case ReadSlip::None:
       return "";
@@ -267,8 +267,7 @@ TEST(Reader, NotesTheFirstSlip) {
       {"<r>Why? Not! <a b=\"<!x\" c=\"?\" d=!>?!</a></r>", "", none},
       {"<r><a!></a!><a? /></r>", "", none},
       // An attribute name that holds white space or ">".
-      {"<p o=\"a.html\" updated>\n<b k=\"v\" />\n</p>", "blank in attribute name at 1:14",
-       none},
+      {"<p o=\"a.html\" updated>\n<b k=\"v\" />\n</p>", "blank in attribute name at 1:14", none},
       {"<a title = \"Home\" />", "blank in attribute name at 1:3", early},
       {"<a\n  x\n  y=1 />", "blank in attribute name at 2:5", none},
       {"<a b=1\tc>d=2></a>", "blank in attribute name at 1:7", none},
@@ -306,8 +305,7 @@ TEST(Reader, ReadsASlipAsItStands) {
       {"<?xml version=\"1.0\"?>\n<pages><page o=1 /></pages>",
        "?xml{version=1.0;?>\n<pages><page o=1}", 41},
       {"<r>\n<!-- note -->\n<a /></r>", "r[!--]", -1},
-      {"<r><p o=\"a\" updated>\n<b k=\"v\" />\n</p><q /></r>", "r[p{o=a;updated>\n<b k=v}]",
-       37},
+      {"<r><p o=\"a\" updated>\n<b k=\"v\" />\n</p><q /></r>", "r[p{o=a;updated>\n<b k=v}]", 37},
       {"<a title = \"Home\" />", "a{title =}", -1},
       {"<a />\n<b />", "a", 5},
   };
