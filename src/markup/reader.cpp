@@ -175,8 +175,9 @@ TagEnd MarkupReader::ReadStartTag(XNode* node, Pos& pos) {
       pos += 2;
       return TagEnd::Empty;
     }
-    // An attribute name runs to the "=", whatever it passes on the way; one that passes
-    // white space or ">" was seldom meant as a name.
+    // An attribute name runs to the "=", whatever it passes on the way. The scan stops first
+    // at white space or ">", which a name is seldom meant to hold; only then does it search
+    // on for the "=" and note the slip, so a name as meant costs one scan, as before.
     Pos nameStart = pos;
     while (!Is(Text[pos], EndsAttributeName))
       ++pos;
