@@ -1,5 +1,6 @@
 // Arbitrary bytes handed to the reader; the tree it makes is walked with every query, written
 // as markup and read back, which must give the same tree wherever the writer can.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "markup/tree_compare.h"
 #include "markup/xnode.h"
+#include "strings/chars.h"
 
 namespace {
 
@@ -73,6 +75,66 @@ void CheckQueries(XNode& root) {
   }
 }
 
+// The slip the report notes must stand in the text where it says, and be the first one.
+void CheckSlip(const std::string& text, int length, int end, const ReadReport& report) {
+  const char* at = text.c_str();
+  Check((report.Slip == ReadSlip::NoNode) == (end == 0), "a node read, or none, unlike the slip");
+  Check((report.Begins != TextStart::Node) == (report.Slip == ReadSlip::NoNode),
+        "what the text begins with told without its slip");
+  Check((report.Mark != '\0') == (report.Slip == ReadSlip::MarkedName),
+        "a mark told without its slip");
+  // What the text plainly holds is told: a root named with "?" or "!" as the first slip,
+  // and some slip, at the latest the first byte after it, where more follows a root.
+  if (end > 0 && (at[1] == '?' || at[1] == '!'))
+    Check(report.Slip == ReadSlip::MarkedName && report.SlipOffset == 0,
+          "the root's marked name not told first");
+  if (end > 0 && report.Problem != ReadProblem::EndsEarly &&
+      !std::all_of(at + end, at + length, IsWhiteSpace))
+    Check(report.Slip != ReadSlip::None && report.SlipOffset < length,
+          "more after the root not told");
+  if (report.Slip == ReadSlip::None)
+    return;
+  Check(report.SlipLine >= 1, "no line for a slip");
+  Check(report.SlipOffset >= 0 && report.SlipOffset <= length, "a slip outside the text");
+  Check(report.SlipLine == 1 + std::count(at, at + report.SlipOffset, '\n'),
+        "a slip on another line than its index");
+  long long pos = report.SlipOffset;
+  switch (report.Slip) {
+    case ReadSlip::None:
+      break;
+    case ReadSlip::NoNode:
+      Check(pos == 0, "no node told elsewhere than at the start");
+      Check(report.Problem == ReadProblem::None, "a problem where nothing was read");
+      Check((report.Begins == TextStart::Empty) == (length == 0), "an empty text told wrong");
+      Check(report.Begins != TextStart::WhiteSpace || IsWhiteSpace(at[0]),
+            "white space told where there is none");
+      Check(report.Begins != TextStart::LessThanAndWhiteSpace ||
+                (at[0] == '<' && IsWhiteSpace(at[1])),
+            "'<' and white space told where they are not");
+      Check(report.Begins != TextStart::NulByte, "a NUL byte told of a text");
+      break;
+    case ReadSlip::MarkedName:
+      Check(at[pos] == '<' && at[pos + 1] == report.Mark &&
+                (report.Mark == '?' || report.Mark == '!'),
+            "a marked name told where there is none");
+      break;
+    case ReadSlip::BlankInAttributeName: {
+      const char* equals = std::strchr(at + pos, '=');
+      Check(equals != nullptr, "a blank in an attribute name that has no '='");
+      Check(std::find_if(at + pos, equals, [](char c) { return IsWhiteSpace(c) || c == '>'; }) !=
+                equals,
+            "a blank in an attribute name that holds none");
+      break;
+    }
+    case ReadSlip::MoreAfterRoot:
+      Check(report.Problem != ReadProblem::EndsEarly, "more after a root that never ended");
+      Check(pos >= end && pos < length && !IsWhiteSpace(at[pos]),
+            "more after the root told where there is none");
+      Check(std::all_of(at + end, at + pos, IsWhiteSpace), "more after the root told too late");
+      break;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -87,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(end == length && report.Offset == length, "stopped early but not at the end");
   if (report.Problem != ReadProblem::None)
     Check(report.Line >= 1, "no line for a problem");
+  CheckSlip(text, length, end, report);
 
   CheckQueries(root);
 
@@ -97,6 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadReport again;
     back.LoadFromText(written.str().c_str(), 0, again);
     Check(again.Problem == ReadProblem::None, "written markup did not read cleanly");
+    Check(again.Slip != ReadSlip::NoNode && again.Slip != ReadSlip::MoreAfterRoot,
+          "written markup is not one node");
     Check(SameTree(root, back), "written markup read back as another tree");
   }
   return 0;

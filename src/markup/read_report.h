@@ -11,9 +11,43 @@ enum class ReadProblem {
   TooDeep,
 };
 
-// Where and why the reader stopped short, and where it first cut a text too long to keep.
-// Positions are wide, as a file may be larger than an int can count; lines are counted only
-// when there is something to tell.
+// A slip that people often make in this markup. The reader reads it as the markup says, which
+// is seldom what was meant, so it is noted for the user to hear of.
+enum class ReadSlip {
+  None,
+  // The text does not begin with a node, so nothing in it is read; `Begins` says what it
+  // begins with.
+  NoNode,
+  // A node's name begins with "?" or "!", as a declaration or a comment would elsewhere;
+  // such a node is read as any other. `Mark` holds that first character.
+  MarkedName,
+  // An attribute name holds white space or ">": it ran on to an "=" further on, as after
+  // a name with no value or with blanks before its "=".
+  BlankInAttributeName,
+  // Something other than white space follows the node, which is never read.
+  MoreAfterRoot,
+};
+
+// What a text begins with when it does not begin with a node.
+enum class TextStart {
+  Node,
+  // Nothing: the text is empty.
+  Empty,
+  // A NUL byte, as the first byte of a file.
+  NulByte,
+  // A byte-order mark (UTF-8, or either form of UTF-16).
+  ByteOrderMark,
+  // A blank, a tab or a line end.
+  WhiteSpace,
+  // "<" followed by white space, where no node can begin.
+  LessThanAndWhiteSpace,
+  // Any other text.
+  Text,
+};
+
+// Where and why the reader stopped short, where it first cut a text too long to keep, and
+// the first slip in the text. Positions are wide, as a file may be larger than an int can
+// count; lines are counted only when there is something to tell.
 struct ReadReport {
   ReadProblem Problem = ReadProblem::None;
   // Index into the text where reading stopped (or where the left-out subtree began).
@@ -26,6 +60,18 @@ struct ReadReport {
   // Index and line where the first such text began.
   long long CutOffset = 0;
   long long CutLine = 0;
+
+  // The first slip in the text, only the first being told.
+  ReadSlip Slip = ReadSlip::None;
+  // Index and line where it begins: the start of the text, the "<" of the node, the first
+  // character of the attribute name, or the first character after the node that is not
+  // white space.
+  long long SlipOffset = 0;
+  long long SlipLine = 0;
+  // For NoNode, what the text begins with; Node otherwise.
+  TextStart Begins = TextStart::Node;
+  // For MarkedName, the "?" or "!" after the "<"; a NUL character otherwise.
+  char Mark = '\0';
 };
 
 // Nesting deeper than this is read past and dropped. It is far beyond any real document

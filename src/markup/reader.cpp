@@ -20,16 +20,20 @@ enum CharClass : unsigned char {
   Blank = 1,     // white space
   EndsName = 2,  // a tag name or an unquoted value: white space, ">" or the terminator
   EndsWord = 4,  // a word of content: white space, "<" or the terminator
+  // An attribute name as meant: "=", or what a name should not hold (white space, ">" or
+  // the terminator).
+  EndsAttributeName = 8,
 };
 
 struct CharClasses {
   unsigned char Of[256] = {};
   constexpr CharClasses() {
     for (char c : {' ', '\t', '\n', '\r'})
-      Of[static_cast<unsigned char>(c)] = Blank | EndsName | EndsWord;
-    Of[static_cast<unsigned char>('>')] = EndsName;
+      Of[static_cast<unsigned char>(c)] = Blank | EndsName | EndsWord | EndsAttributeName;
+    Of[static_cast<unsigned char>('>')] = EndsName | EndsAttributeName;
     Of[static_cast<unsigned char>('<')] = EndsWord;
-    Of[0] = EndsName | EndsWord;
+    Of[static_cast<unsigned char>('=')] = EndsAttributeName;
+    Of[0] = EndsName | EndsWord | EndsAttributeName;
   }
 };
 
@@ -82,6 +86,9 @@ class MarkupReader {
   void CloseInnermost();
   void AddWord(Pos from, Pos to);
   Pos StopEarly(Pos pos);
+  Pos EndOfRoot(Pos pos);
+  void NoNode();
+  bool NoteSlip(ReadSlip slip, Pos pos);
   void Fault(ReadProblem problem, Pos pos);
   void Cut(Pos pos);
   long long LineOf(Pos pos) const;
@@ -89,13 +96,15 @@ class MarkupReader {
 
 Pos MarkupReader::Read(XNode& root) {
   Pos pos = Start;
-  if (Text[pos] != '<' || IsWhiteSpace(Text[pos + 1]))
+  if (Text[pos] != '<' || IsWhiteSpace(Text[pos + 1])) {
+    NoNode();
     return pos;
+  }
   TagEnd end = ReadStartTag(&root, pos);
   if (end == TagEnd::Stopped)
     return StopEarly(pos);
   if (end == TagEnd::Empty)
-    return pos;
+    return EndOfRoot(pos);
   Push(&root);
   for (;;) {
     while (Is(Text[pos], Blank))
@@ -120,7 +129,7 @@ Pos MarkupReader::Read(XNode& root) {
       pos = close + 1;
       CloseInnermost();
       if (Open.empty())
-        return pos;
+        return EndOfRoot(pos);
       continue;
     }
     if (IsWhiteSpace(next)) {
@@ -145,6 +154,9 @@ Pos MarkupReader::Read(XNode& root) {
 // Reads from the "<" at `pos` to just past the ">" or "/>" that ends the start tag. The
 // name and attributes go into `node`, or nowhere when it is null (a subtree read past).
 TagEnd MarkupReader::ReadStartTag(XNode* node, Pos& pos) {
+  char first = Text[pos + 1];
+  if ((first == '?' || first == '!') && NoteSlip(ReadSlip::MarkedName, pos))
+    Report.Mark = first;
   Pos nameEnd = pos + 1;
   while (!Is(Text[nameEnd], EndsName))
     ++nameEnd;
@@ -163,11 +175,18 @@ TagEnd MarkupReader::ReadStartTag(XNode* node, Pos& pos) {
       pos += 2;
       return TagEnd::Empty;
     }
-    // An attribute name runs to the "=", whatever it passes on the way.
+    // An attribute name runs to the "=", whatever it passes on the way. The scan stops first
+    // at white space or ">", which a name is seldom meant to hold; only then does it search
+    // on for the "=" and note the slip, so a name as meant costs one scan, as before.
     Pos nameStart = pos;
-    pos = Find('=', pos);
-    if (pos == End)
-      return TagEnd::Stopped;
+    while (!Is(Text[pos], EndsAttributeName))
+      ++pos;
+    if (Text[pos] != '=') {
+      pos = Find('=', pos);
+      if (pos == End)
+        return TagEnd::Stopped;
+      NoteSlip(ReadSlip::BlankInAttributeName, nameStart);
+    }
     XElement* element = node ? node->AddElement() : nullptr;
     if (element)
       SetText(element->Name, nameStart, pos);
@@ -291,6 +310,43 @@ Pos MarkupReader::StopEarly(Pos pos) {
   return pos;
 }
 
+// The root node ended at `pos`: anything after it but white space is never read.
+Pos MarkupReader::EndOfRoot(Pos pos) {
+  Pos next = pos;
+  while (Is(Text[next], Blank))
+    ++next;
+  if (next != End)
+    NoteSlip(ReadSlip::MoreAfterRoot, next);
+  return pos;
+}
+
+// No node begins at the start: say what stands there instead.
+void MarkupReader::NoNode() {
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(Text + Start);
+  TextStart begins = TextStart::Text;
+  if (Start == End)
+    begins = TextStart::Empty;
+  else if ((at[0] == 0xEF && at[1] == 0xBB && at[2] == 0xBF) || (at[0] == 0xFF && at[1] == 0xFE) ||
+           (at[0] == 0xFE && at[1] == 0xFF))
+    begins = TextStart::ByteOrderMark;
+  else if (IsWhiteSpace(Text[Start]))
+    begins = TextStart::WhiteSpace;
+  else if (Text[Start] == '<')
+    begins = TextStart::LessThanAndWhiteSpace;
+  NoteSlip(ReadSlip::NoNode, Start);
+  Report.Begins = begins;
+}
+
+// Only the first slip is told; true when this one is it.
+bool MarkupReader::NoteSlip(ReadSlip slip, Pos pos) {
+  if (Report.Slip != ReadSlip::None)
+    return false;
+  Report.Slip = slip;
+  Report.SlipOffset = static_cast<long long>(pos);
+  Report.SlipLine = LineOf(pos);
+  return true;
+}
+
 // Only one problem is told: where the text ended early, if it did, else the first.
 void MarkupReader::Fault(ReadProblem problem, Pos pos) {
   if (Report.Problem != ReadProblem::None && problem != ReadProblem::EndsEarly)
@@ -344,5 +400,7 @@ bool XNode::LoadFromFile(const char* path, ReadReport& report) {
   if (report.Problem == ReadProblem::EndsEarly &&
       static_cast<unsigned long long>(report.Offset) < file.Size)
     report.Problem = ReadProblem::NulByte;
+  if (report.Begins == TextStart::Empty && file.Size > 0)
+    report.Begins = TextStart::NulByte;
   return true;
 }

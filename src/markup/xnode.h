@@ -64,12 +64,14 @@ class XNode {
   // Reads the node that begins at `start` into this node and returns the index just past
   // it, or `start` when no node begins there. Text that ends early keeps what was read.
   int LoadFromText(const char* text, int start);
-  // The same, telling in `report` where and why reading stopped short.
+  // The same, telling in `report` where and why reading stopped short, and the first slip
+  // in the text from `start` on, read as a document of one node.
   int LoadFromText(const char* text, int start, ReadReport& report);
   // Reads the whole file at `path` as markup; false, leaving the node as it is, when it
   // cannot be read whole: missing, unreadable, a folder, a pipe, a device that does not end
   // where a seek to its end lands, or a read that fails partway. Never creates the file.
   bool LoadFromFile(const char* path);
-  // The same, telling in `report` where and why reading stopped short.
+  // The same, telling in `report` where and why reading stopped short, and the first slip
+  // in the file.
   bool LoadFromFile(const char* path, ReadReport& report);
 };

@@ -31,8 +31,9 @@ void TellMoreTooDeep(const char* name);
 void TellIncludeNotRead(const char* name);
 void TellExpansionsTooDeep(const char* entry);
 
-// Tells what kept the reader from reading all of the file `name` as it stands, and where it
-// first cut a text too long to keep, a line each; prints nothing when all was read whole.
+// Tells what kept the reader from reading all of the file `name` as it stands, where it
+// first cut a text too long to keep, and the first slip in it, a line each in the order in
+// which they stand in the file; prints nothing when all was read whole and as meant.
 void ReportReadProblem(const char* name, const ReadReport& report);
 
 // Tells that memory ran out and the build stops, ending whatever line is open.

@@ -194,6 +194,7 @@ TEST(DocTables, ReadmeAndManualPageAgree) {
       {"Console messages", "DIAGNOSTICS"},
       {"Options", "OPTIONS"},
       {"Exit status", "EXIT STATUS"},
+      {"Common mistakes", "Common mistakes"},
   };
   for (const auto& [readmeTitle, manualTitle] : tables) {
     SCOPED_TRACE(readmeTitle);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "markup/tree_dump.h"
@@ -88,7 +89,15 @@ TEST_F(LoadFromFile, AnEmptyDeviceGivesAnEmptyTree) {
 }
 
 TEST_F(LoadFromFile, AFileWithoutANodeGivesAnEmptyTree) {
-  for (const char* text : {"", " <a />", "\n<a />", "text", "\xEF\xBB\xBF<a />"}) {
+  const std::pair<std::string, TextStart> cases[] = {
+      {"", TextStart::Empty},
+      {std::string("\0<a />", 6), TextStart::NulByte},
+      {" <a />", TextStart::WhiteSpace},
+      {"\n<a />", TextStart::WhiteSpace},
+      {"text", TextStart::Text},
+      {"\xEF\xBB\xBF<a />", TextStart::ByteOrderMark},
+  };
+  for (const auto& [text, begins] : cases) {
     SCOPED_TRACE(text);
     std::string path = Write("empty.xml", text);
     XNode node;
@@ -96,14 +105,21 @@ TEST_F(LoadFromFile, AFileWithoutANodeGivesAnEmptyTree) {
     EXPECT_TRUE(node.LoadFromFile(path.c_str(), report));
     EXPECT_EQ(DumpTree(node), "");
     EXPECT_EQ(report.Problem, ReadProblem::None);
+    EXPECT_EQ(report.Slip, ReadSlip::NoNode);
+    EXPECT_EQ(report.Begins, begins);
+    EXPECT_EQ(report.SlipLine, 1);
   }
 }
 
 TEST_F(LoadFromFile, IgnoresWhatFollowsTheFirstNode) {
-  std::string path = Write("two.xml", "<a /><b />");
+  std::string path = Write("two.xml", "<a />\n<b />");
   XNode node;
-  EXPECT_TRUE(node.LoadFromFile(path.c_str()));
+  ReadReport report;
+  EXPECT_TRUE(node.LoadFromFile(path.c_str(), report));
   EXPECT_EQ(DumpTree(node), "a");
+  EXPECT_EQ(report.Slip, ReadSlip::MoreAfterRoot);
+  EXPECT_EQ(report.SlipLine, 2);
+  EXPECT_EQ(report.Problem, ReadProblem::None);
 }
 
 TEST_F(LoadFromFile, TellsANulByteFromTheEndOfTheFile) {
@@ -135,6 +151,7 @@ TEST_F(LoadFromFile, TellsANulByteFromTheEndOfTheFile) {
   XNode whole;
   EXPECT_TRUE(whole.LoadFromFile(path.c_str(), report));
   EXPECT_EQ(report.Problem, ReadProblem::None);
+  EXPECT_EQ(report.Slip, ReadSlip::None);
 }
 
 }  // namespace

@@ -69,6 +69,33 @@ TEST(Reader, FindsNoNodeWhereNoneBegins) {
   EXPECT_EQ(DumpTree(node), "b");
 }
 
+// Reads from a start inside a larger text: the index returned is into the whole text, and
+// what stands before the start is no part of the node.
+TEST(Reader, ReadsFromAStartInsideTheText) {
+  struct StartCase {
+    std::string text;
+    int start;
+    std::string tree;
+    int end;
+  };
+  const StartCase cases[] = {
+      {" <a>w</a>", 1, "a\"w\"", 9},
+      {"<a></a><b k=v />", 7, "b{k=v}", 16},
+      {"x\n<a>\n<b />\n</a>\n", 2, "a[b]", 16},
+      {"<a>  <b>w</b>", 5, "b\"w\"", 13},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    XNode node;
+    ReadReport report;
+    EXPECT_EQ(node.LoadFromText(c.text.c_str(), c.start, report), c.end);
+    EXPECT_EQ(DumpTree(node), c.tree);
+    EXPECT_EQ(report.Problem, ReadProblem::None);
+    EXPECT_EQ(report.Slip, ReadSlip::None);
+    EXPECT_FALSE(report.Cut);
+  }
+}
+
 TEST(Reader, AddsToANodeThatHoldsData) {
   XNode node;
   node.LoadFromText("<a k=1>one<c /></a>", 0);
@@ -166,6 +193,142 @@ TEST(Reader, ReportsEndingEarlyOverNestingTooDeep) {
   node.LoadFromText(text.c_str(), 0, report);
   EXPECT_EQ(report.Problem, ReadProblem::EndsEarly);
   EXPECT_EQ(Depth(node), MaxNestingDepth);
+}
+
+// The first slip of a report as a short line: what, then line:offset where it begins.
+std::string Slip(const ReadReport& report) {
+  std::string where =
+      " at " + std::to_string(report.SlipLine) + ":" + std::to_string(report.SlipOffset);
+  switch (report.Slip) {
+    case ReadSlip::None:
+      return "";
+    case ReadSlip::NoNode:
+      switch (report.Begins) {
+        case TextStart::Node:
+          return "no node, yet a node at the start" + where;
+        case TextStart::Empty:
+          return "no node: empty" + where;
+        case TextStart::NulByte:
+          return "no node: NUL byte" + where;
+        case TextStart::ByteOrderMark:
+          return "no node: byte-order mark" + where;
+        case TextStart::WhiteSpace:
+          return "no node: white space" + where;
+        case TextStart::LessThanAndWhiteSpace:
+          return "no node: < and white space" + where;
+        case TextStart::Text:
+          return "no node: text" + where;
+      }
+      break;
+    case ReadSlip::MarkedName:
+      return std::string("<") + report.Mark + where;
+    case ReadSlip::BlankInAttributeName:
+      return "blank in attribute name" + where;
+    case ReadSlip::MoreAfterRoot:
+      return "more after the root" + where;
+  }
+  return "unknown slip";
+}
+
+struct SlipCase {
+  std::string text;
+  std::string slip;  // as Slip draws it; "" for none
+  ReadProblem problem;
+};
+
+// The slips people make most, each beside markup like it that is read as meant. Each is read
+// as before; the report only notes the first.
+TEST(Reader, NotesTheFirstSlip) {
+  const ReadProblem none = ReadProblem::None;
+  const ReadProblem early = ReadProblem::EndsEarly;
+  const SlipCase cases[] = {
+      // No node at the start.
+      {"", "no node: empty at 1:0", none},
+      {"\xEF\xBB\xBF<a />", "no node: byte-order mark at 1:0", none},
+      {"\xFF\xFE<", "no node: byte-order mark at 1:0", none},
+      {"\xFE\xFF", "no node: byte-order mark at 1:0", none},
+      {"\xEF\xBB<a />", "no node: text at 1:0", none},
+      {" <a />", "no node: white space at 1:0", none},
+      {"\n<a />", "no node: white space at 1:0", none},
+      {"\r\n<a />", "no node: white space at 1:0", none},
+      {"\t<a />", "no node: white space at 1:0", none},
+      {"< a />", "no node: < and white space at 1:0", none},
+      {"<\n", "no node: < and white space at 1:0", none},
+      {"plain text", "no node: text at 1:0", none},
+      {"a<b />", "no node: text at 1:0", none},
+      {"<a />", "", none},
+      {"<", "", early},
+      {"<>", "", early},
+      // A node named as a declaration or a comment would be elsewhere.
+      {"<?xml version=\"1.0\"?>\n<pages></pages>", "<? at 1:0", early},
+      {"<r>\n<!-- note -->\n<a /></r>", "<! at 2:4", early},
+      {"<r><!DOCTYPE html></r>", "<! at 1:3", early},
+      {"<r>\n<a>\n<b /><!x /></a></r>", "<! at 3:13", none},
+      {"<r>Why? Not! <a b=\"<!x\" c=\"?\" d=!>?!</a></r>", "", none},
+      {"<r><a!></a!><a? /></r>", "", none},
+      // An attribute name that holds white space or ">".
+      {"<p o=\"a.html\" updated>\n<b k=\"v\" />\n</p>", "blank in attribute name at 1:14", none},
+      {"<a title = \"Home\" />", "blank in attribute name at 1:3", early},
+      {"<a\n  x\n  y=1 />", "blank in attribute name at 2:5", none},
+      {"<a b=1\tc>d=2></a>", "blank in attribute name at 1:7", none},
+      {"<a b=1 c></a>", "", early},
+      {"<a b=\"x>y\" c=1 />", "", none},
+      {"<a b=\"x y\"c=\"z\" />", "", none},
+      {"<a b=\"\" c=\"\"/>", "", none},
+      {"<a b=1>x = y</a>", "", none},
+      // More after the root.
+      {"<a />\n<b />", "more after the root at 2:6", none},
+      {"<a></a>x", "more after the root at 1:7", none},
+      {"<a><b></b></a>\r\n  <!-- c -->", "more after the root at 2:18", none},
+      {"<pages>\n</pages>\n</pages>\n", "more after the root at 3:17", none},
+      {"<a />\n \r\n\t", "", none},
+      {"<a></a>\n", "", none},
+      {"<a>\n<b /> x\n</a>", "", none},
+      // Only the first slip is told.
+      {"<r>\n<!-- a -->\n<p x y=1 />\n</r>\n<s />", "<! at 2:4", none},
+      {"<r x y=1>\n<!x />\n</r>\n<s />", "blank in attribute name at 1:3", none},
+  };
+  for (const SlipCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    XNode node;
+    ReadReport report;
+    node.LoadFromText(c.text.c_str(), 0, report);
+    EXPECT_EQ(Slip(report), c.slip);
+    EXPECT_EQ(report.Problem, c.problem);
+  }
+}
+
+// A slip is read as the markup says: a declaration is the root, a comment swallows what
+// follows it, a bare attribute takes the next one's name and ends its node early.
+TEST(Reader, ReadsASlipAsItStands) {
+  const Case cases[] = {
+      {"<?xml version=\"1.0\"?>\n<pages><page o=1 /></pages>",
+       "?xml{version=1.0;?>\n<pages><page o=1}", 41},
+      {"<r>\n<!-- note -->\n<a /></r>", "r[!--]", -1},
+      {"<r><p o=\"a\" updated>\n<b k=\"v\" />\n</p><q /></r>", "r[p{o=a;updated>\n<b k=v}]", 37},
+      {"<a title = \"Home\" />", "a{title =}", -1},
+      {"<a />\n<b />", "a", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    XNode node;
+    int end = node.LoadFromText(c.text.c_str(), 0);
+    EXPECT_EQ(DumpTree(node), c.tree);
+    EXPECT_EQ(end, c.end < 0 ? static_cast<int>(c.text.size()) : c.end);
+  }
+}
+
+TEST(Reader, JudgesSlipsInTheTextFromItsStart) {
+  XNode node;
+  ReadReport report;
+  EXPECT_EQ(node.LoadFromText("x\n<a />\n<b />", 2, report), 7);
+  EXPECT_EQ(Slip(report), "more after the root at 2:8");
+  XNode none;
+  EXPECT_EQ(none.LoadFromText("<a></a> <b />", 7, report), 7);
+  EXPECT_EQ(Slip(report), "no node: white space at 1:7");
+  XNode empty;
+  EXPECT_EQ(empty.LoadFromText("<a></a>", 7, report), 7);
+  EXPECT_EQ(Slip(report), "no node: empty at 1:7");
 }
 
 }  // namespace
