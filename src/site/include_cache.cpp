@@ -37,21 +37,31 @@ const std::string* KeptInclude(const char* name, const FileStatus& look) {
   return &found->second.Bytes;
 }
 
-bool MayKeepInclude(const FileStatus& look) {
+namespace {
+
+// Whether a look tells of a file that may be kept, beside `held` bytes kept already.
+bool MayKeep(const FileStatus& look, std::size_t held) {
   return look.Identified && look.Regular && look.Size <= MaxKeptIncludeSize &&
-         TheIncludes().Held + look.Size <= MaxKeptIncludesSize &&
-         look.ModifiedNs <= NowNs() - RecentNs;
+         held + look.Size <= MaxKeptIncludesSize && look.ModifiedNs <= NowNs() - RecentNs;
+}
+
+}  // namespace
+
+bool MayKeepInclude(const FileStatus& look) {
+  return MayKeep(look, TheIncludes().Held);
 }
 
 bool KeepInclude(const char* name, const FileStatus& read, const char* bytes, std::size_t size) {
-  if (read.Size != size || !MayKeepInclude(read))
-    return false;
   Includes& includes = TheIncludes();
-  KeptFile& kept = includes.ByName[name];
-  includes.Held -= kept.Bytes.size();
+  auto found = includes.ByName.find(name);
+  // What is kept for the name now gives way to what is read of it.
+  std::size_t replaced = found == includes.ByName.end() ? 0 : found->second.Bytes.size();
+  if (read.Size != size || !MayKeep(read, includes.Held - replaced))
+    return false;
+  KeptFile& kept = found == includes.ByName.end() ? includes.ByName[name] : found->second;
   kept.Look = read;
   kept.Bytes.assign(bytes, size);
-  includes.Held += size;
+  includes.Held += size - replaced;
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "generated_site.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -210,6 +211,18 @@ bool Generate(const std::string& line, const fs::path& site, GeneratedSite& resu
       result.SkipReason = "no folder can be bound onto another here";
     else
       result.Mounts.push_back(site / other);
+    return true;
+  }
+  if (name == "old-time") {
+    std::string path;
+    long long seconds = 0;
+    words >> path >> seconds;
+    if (path.empty() || seconds <= 0) {
+      error = "no path or count of seconds in: " + line;
+      return false;
+    }
+    fs::path file = site / path;
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(seconds));
     return true;
   }
   if (name == "sparse-file") {

@@ -29,6 +29,7 @@
 //                           as it does but for root)
 //   sparse-file PATH BYTES  a file of BYTES NUL bytes that takes no room on disk (skips where
 //                           the file system cannot make one)
+//   old-time PATH SECONDS   sets the time the file at PATH was last written to SECONDS ago
 // A generator writes into the site and may add expected files, by path under the site.
 struct GeneratedSite {
   std::map<std::filesystem::path, std::string> ExpectedFiles;
