@@ -40,6 +40,7 @@ const std::vector<OptionHelp>& OptionList() {
   static const std::vector<OptionHelp> list = {
       {"-C DIR, --directory=DIR", "work in DIR, as if started there"},
       {"--strict", "end with status 1 when the build told of anything but its progress"},
+      {"--keep-unchanged", "leave alone a page file that holds the page already, its time kept"},
       {"-h, --help", "print this help and exit"},
       {"--version", "print the version and exit"},
   };
@@ -64,6 +65,8 @@ Options ParseOptions(int argc, const char* const* argv) {
       options.Version = true;
     } else if (std::strcmp(argument, "--strict") == 0) {
       options.Strict = true;
+    } else if (std::strcmp(argument, "--keep-unchanged") == 0) {
+      options.KeepUnchanged = true;
     } else if (std::strncmp(argument, "-C", 2) == 0) {
       // -C DIR, or -CDIR as make takes it.
       const char* folder = argument[2] != '\0' ? argument + 2 : i + 1 < argc ? argv[++i] : nullptr;
@@ -78,7 +81,8 @@ Options ParseOptions(int argc, const char* const* argv) {
       else
         options.Directories.push_back(folder);
     } else if (IsLong(argument, "--help", value) || IsLong(argument, "--version", value) ||
-               IsLong(argument, "--strict", value)) {
+               IsLong(argument, "--strict", value) ||
+               IsLong(argument, "--keep-unchanged", value)) {
       std::string name(argument, static_cast<std::size_t>(value - 1 - argument));
       Fail(options, "option " + Quoted(name) + " takes no value");
     } else {

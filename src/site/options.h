@@ -11,6 +11,8 @@ struct Options {
   bool Version = false;
   // End with status 1 when the build told of anything other than its progress.
   bool Strict = false;
+  // Leave alone a page file that already holds exactly the page's bytes (--keep-unchanged).
+  bool KeepUnchanged = false;
   // The folders to enter before building, in order, each from the one before (-C DIR).
   std::vector<std::string> Directories;
   // Why the command line cannot be followed, as one line naming the argument; empty when it

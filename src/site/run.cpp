@@ -43,6 +43,7 @@ void Build() {
 
 int RunBuild(const Options& options) {
   long long toldBefore = ProblemsTold();
+  KeepUnchangedPages(options.KeepUnchanged);
   try {
     Build();
   } catch (const std::bad_alloc&) {

@@ -13,6 +13,8 @@
 //               as when the program's output is piped on (POSIX)
 //   status      optional: the exit status expected, 0 without the file
 //   stdout      the exact console output
+//   untouched   optional: files of the site, one a line, whose time of last writing the run
+//               must leave as it was
 //   stderr      optional: the exact standard error, which must be empty without the file;
 //               stderr.windows stands in for it on Windows, where the system's words differ
 //   expected/   every file the run creates or changes, byte for byte
@@ -369,6 +371,18 @@ int main(int argc, char** argv) {
     fs::remove_all(work, ignored);
     return Skipped;
   }
+  // The times of the files that the run must not touch, as they are before it.
+  std::map<fs::path, fs::file_time_type> untouched;
+  if (fs::exists(caseDir / "untouched")) {
+    std::istringstream lines(ReadBytes(caseDir / "untouched"));
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      if (!line.empty())
+        untouched[line] = fs::last_write_time(site / line);
+    }
+  }
   fs::path console = work / "console";
   fs::path errors = work / "errors";
 
@@ -419,6 +433,13 @@ int main(int argc, char** argv) {
     if (found != expectedDigest) {
       std::cout << "file " << file.generic_string() << " differs: " << found.first
                 << " bytes found, " << expectedDigest.first << " expected, or other bytes\n";
+      passed = false;
+    }
+  }
+  for (const auto& [file, time] : untouched) {
+    std::error_code failed;
+    if (fs::last_write_time(site / file, failed) != time || failed) {
+      std::cout << "file " << file.generic_string() << " was touched: its time changed\n";
       passed = false;
     }
   }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "site/build.h"
@@ -105,6 +108,99 @@ TEST_F(PageOutputTest, WritesABlockAfterWhatWasGathered) {
   WriteBlockToPage(block.data(), block.size());
   WriteToPage(after.data(), after.size());
   EXPECT_TRUE(ClosePage() == before + block + after);
+}
+
+// Pages begun and ended with unchanged pages kept: a file that holds the page already is left
+// alone, its time kept; any other is written whole at the page's end, and a page too large to
+// gather whole is written as it goes.
+TEST(KeptPages, LeaveAFileThatHoldsThePageAndWriteAnyOther) {
+  const fs::path file = fs::temp_directory_path() / "pagebuilder-kept-page.html";
+  // What the file holds before the page.
+  enum class Before { NoFile, ThePage, Empty, OtherBytes, ThePageTwice };
+  struct Case {
+    const char* name;
+    std::size_t size;
+    Before before;
+    bool untouched;
+  };
+  const Case cases[] = {
+      {"the same bytes", 4, Before::ThePage, true},
+      {"an empty page over an empty file", 0, Before::Empty, true},
+      {"an empty page over a file", 0, Before::OtherBytes, false},
+      {"no file", 4, Before::NoFile, false},
+      {"other bytes of the same length", 4, Before::OtherBytes, false},
+      {"the page's bytes and more", 4, Before::ThePageTwice, false},
+      {"a page as large as is gathered whole", LargestWholePage, Before::ThePage, true},
+      {"the same, over other bytes", LargestWholePage, Before::OtherBytes, false},
+      {"a page larger, written as it goes", LargestWholePage + 1, Before::ThePage, false},
+  };
+  KeepUnchangedPages(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string page = Text(c.size, 'p');
+    std::string before = c.before == Before::ThePage        ? page
+                         : c.before == Before::ThePageTwice ? page + page
+                         : c.before == Before::OtherBytes   ? Text(c.size, 'o') + "o"
+                                                            : "";
+    if (c.before == Before::OtherBytes && c.size > 0)
+      before.pop_back();
+    fs::remove(file);
+    fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    if (c.before != Before::NoFile) {
+      std::ofstream(file, std::ios::binary) << before;
+      fs::last_write_time(file, old);
+    }
+    ASSERT_TRUE(BeginPage(file.string().c_str(), true));
+    // Written in pieces of all sizes, large ones among them.
+    for (std::size_t at = 0; at < page.size();) {
+      std::size_t piece = std::min<std::size_t>(page.size() - at, at % 3 == 0 ? 1000 : 70000);
+      if (at % 2 == 0)
+        WriteToPage(page.data() + at, piece);
+      else
+        WriteBlockToPage(page.data() + at, piece);
+      at += piece;
+    }
+    EXPECT_TRUE(EndPage());
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_TRUE(bytes.str() == page) << bytes.str().size() << " bytes";
+    EXPECT_EQ(fs::last_write_time(file) == old, c.untouched);
+  }
+  KeepUnchangedPages(false);
+  fs::remove(file);
+}
+
+// A page around another keeps what it gathered while the inner page is built, whether pages
+// are kept or not.
+TEST(KeptPages, APageInsideAnotherLeavesItsBytesAlone) {
+  const fs::path outer = fs::temp_directory_path() / "pagebuilder-outer-page.html";
+  const fs::path inner = fs::temp_directory_path() / "pagebuilder-inner-page.html";
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    KeepUnchangedPages(keep);
+    ASSERT_TRUE(BeginPage(outer.string().c_str(), true));
+    WriteToPage("<outer ", 7);
+    ASSERT_TRUE(BeginPage(inner.string().c_str(), true));
+    WriteToPage("inner", 5);
+    // A page that is not written, inside both, takes nothing from either.
+    EXPECT_FALSE(BeginPage(outer.string().c_str(), false));
+    WriteToPage("lost", 4);
+    EXPECT_FALSE(EndPage());
+    EXPECT_TRUE(EndPage());
+    WriteToPage("outer>", 6);
+    EXPECT_TRUE(EndPage());
+    for (const auto& [path, expected] : {std::pair<fs::path, std::string>{outer, "<outer outer>"},
+                                         {inner, "inner"}}) {
+      std::ifstream in(path, std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      EXPECT_EQ(bytes.str(), expected);
+    }
+  }
+  KeepUnchangedPages(false);
+  fs::remove(outer);
+  fs::remove(inner);
 }
 
 }  // namespace
