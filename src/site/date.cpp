@@ -4,15 +4,53 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// The date text last worked out, and the second it is the date of: page after page writes the
+// date within one second, and the clock read anew each time gives the same second.
+struct LastDate {
+  bool Known = false;
+  bool Fixed = false;
+  long long Seconds = 0;
+  Str Text;
+};
+
+LastDate& Last() {
+  static LastDate last;
+  return last;
+}
+
+// The date of `seconds` on the clock, or of SOURCE_DATE_EPOCH when `fixed`: the text of the
+// date before when the second is the same.
+Str DateFor(bool fixed, long long seconds) {
+  LastDate& last = Last();
+  if (last.Known && last.Fixed == fixed && last.Seconds == seconds)
+    return last.Text;
+  Str text;
+  if (fixed) {
+    text = DateText(DateOfSeconds(seconds));
+  } else {
+    std::time_t now = static_cast<std::time_t>(seconds);
+    const std::tm* moment = std::localtime(&now);
+    if (moment == nullptr)
+      return Str();
+    text = DateText(*moment);
+  }
+  last.Known = true;
+  last.Fixed = fixed;
+  last.Seconds = seconds;
+  last.Text = text;
+  return text;
+}
+
+}  // namespace
+
 Str CurrentTime() {
   long long fixed = 0;
   const char* text = std::getenv("SOURCE_DATE_EPOCH");
   if (text && ParseEpochSeconds(text, fixed))
-    return DateText(DateOfSeconds(fixed));
-  std::time_t now = std::time(nullptr);
-  if (const std::tm* moment = std::localtime(&now))
-    return DateText(*moment);
-  return Str();
+    return DateFor(true, fixed);
+  return DateFor(false, static_cast<long long>(std::time(nullptr)));
 }
 
 Str DateText(const CivilDate& date) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <ctime>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -133,6 +136,42 @@ TEST(Date, ReadsOnlyADecimalCountOfSeconds) {
     EXPECT_EQ(ParseEpochSeconds(c.text, seconds), c.usable);
     EXPECT_EQ(seconds, c.usable ? c.seconds : 7);
   }
+}
+
+void SetDateEpoch(const char* value) {
+#ifdef _WIN32
+  _putenv_s("SOURCE_DATE_EPOCH", value ? value : "");
+#else
+  if (value)
+    setenv("SOURCE_DATE_EPOCH", value, 1);
+  else
+    unsetenv("SOURCE_DATE_EPOCH");
+#endif
+}
+
+// Each date directive asks anew: a date worked out once is given again only for the same
+// second of the same clock.
+TEST(Date, EachDateFollowsTheClockOrTheFixedSecondsOfTheMoment) {
+  const char* before = std::getenv("SOURCE_DATE_EPOCH");
+  std::string kept = before ? before : "";
+  const std::pair<const char*, const char*> steps[] = {
+      {"0", "1/1/1970"},       {"0", "1/1/1970"},         {"86400", "1/2/1970"},
+      {"86399", "1/1/1970"},   {"1072310400", "12/25/2003"}, {"not a count", nullptr},
+      {"1072310400", "12/25/2003"},
+  };
+  for (const auto& [value, date] : steps) {
+    SCOPED_TRACE(value);
+    SetDateEpoch(value);
+    std::string text = CurrentTime().Chars;
+    if (date) {
+      EXPECT_EQ(text, date);
+    } else {
+      // Not a count: today, by the local clock.
+      std::time_t now = std::time(nullptr);
+      EXPECT_EQ(text, std::string(DateText(*std::localtime(&now)).Chars));
+    }
+  }
+  SetDateEpoch(before ? kept.c_str() : nullptr);
 }
 
 }  // namespace
