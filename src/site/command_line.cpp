@@ -6,6 +6,7 @@
 
 #include "site/build.h"
 #include "site/console.h"
+#include "site/done_trees.h"
 #include "site/options.h"
 
 int RunCommandLine(int argc, const char* const* argv) {
@@ -30,5 +31,7 @@ int RunCommandLine(int argc, const char* const* argv) {
       return ExitUsage;
     }
   }
+  // The process ends with the run, so the trees it ends with are left to the system.
+  LeaveTreesAtExit(true);
   return RunBuild(options);
 }

@@ -1,8 +1,11 @@
 #include "site/build.h"
 
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "site/console.h"
+#include "site/done_trees.h"
 #include "site/files_in_use.h"
 #include "site/options.h"
 #include "site/page_output.h"
@@ -20,8 +23,8 @@ void Build() {
   ReportReadProblem("template.xml", report);
   IndexTemplates();
   TellTemplatesLoaded();
-  XNode pages;
-  if (!pages.LoadFromFile("page.xml", report)) {
+  auto pages = std::make_unique<XNode>();
+  if (!pages->LoadFromFile("page.xml", report)) {
     TellNoPageFile();
     ForgetTemplates();
     return;
@@ -30,9 +33,10 @@ void Build() {
   TellPagesLoaded();
   {
     FileInUse reading(FileUse::Read, "page.xml");
-    for (int i = 0; i != pages.SubNodes.MemberCount; ++i)
-      Process(pages.SubNodes.Axs(i));
+    for (int i = 0; i != pages->SubNodes.MemberCount; ++i)
+      Process(pages->SubNodes.Axs(i));
   }
+  DoneWithTree(std::move(pages));
   // Text written outside any page is lost, as no page file is open; none is kept for later.
   FlushPage();
   TellPagesWritten();
@@ -50,10 +54,13 @@ int RunBuild(const Options& options) {
     // The trees being walked are released on the way here, and the page being built is left
     // as far as it got, with what was gathered for it.
     FlushPage();
+    ReleaseDoneTrees();
     ForgetTemplates();
     TellOutOfMemory();
     return OutOfMemoryStatus;
   }
+  if (!TreesLeftAtExit())
+    ReleaseDoneTrees();
   return options.Strict && ProblemsTold() > toldBefore ? ExitProblemsTold : 0;
 }
 

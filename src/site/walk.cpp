@@ -1,7 +1,11 @@
 #include "site/build.h"
 
+#include <memory>
+#include <utility>
+
 #include "site/console.h"
 #include "site/deeper.h"
+#include "site/done_trees.h"
 #include "site/files_in_use.h"
 #include "site/page_output.h"
 #include "site/template_index.h"
@@ -58,22 +62,26 @@ void WalkMoreFile(XNode* entry) {
     TellMoreAlreadyBeingRead(*name);
     return;
   }
-  XNode pages;
+  auto pages = std::make_unique<XNode>();
   ReadReport report;
-  if (!pages.LoadFromFile(*name, report)) {
+  if (!pages->LoadFromFile(*name, report)) {
     TellMoreNotRead(*name);
     return;
   }
   ReportReadProblem(*name, report);
-  FileInUse reading(FileUse::Read, *name);
-  Deeper deeper(MoreDepth);
-  for (int i = 0; i != pages.SubNodes.MemberCount; ++i)
-    Process(pages.SubNodes.Axs(i));
+  {
+    FileInUse reading(FileUse::Read, *name);
+    Deeper deeper(MoreDepth);
+    for (int i = 0; i != pages->SubNodes.MemberCount; ++i)
+      Process(pages->SubNodes.Axs(i));
+  }
+  DoneWithTree(std::move(pages));
 }
 
 }  // namespace
 
 void Process(XNode* entry) {
+  ReleaseDoneTrees();
   if (entry->Name == "page") {
     BuildPage(entry);
   } else if (entry->Name == "more") {
