@@ -130,6 +130,7 @@ bool FileHolds(const char* path, const std::string& page) {
 // The page, gathered whole so far, goes to its file now and is written as it goes from here.
 void ToFile(BegunPage& page) {
   page.Whole = false;
+  ForgetInclude(page.Path.c_str());
   CurOut.open(page.Path, std::ios::out | std::ios::trunc);
   Put(page.Bytes.data(), page.Bytes.size());
   page.Bytes.clear();
@@ -141,6 +142,8 @@ bool EndWhole(BegunPage& page) {
   page.Whole = false;
   bool written = FileHolds(page.Path.c_str(), page.Bytes);
   if (!written) {
+    // Read by an include inside the page, the file's old bytes may have been kept.
+    ForgetInclude(page.Path.c_str());
     CurOut.open(page.Path, std::ios::out | std::ios::trunc);
     bool opened = CurOut.is_open();
     Put(page.Bytes.data(), page.Bytes.size());
