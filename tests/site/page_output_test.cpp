@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "site/build.h"
+#include "system/text_streams.h"
 
 namespace {
 
@@ -165,6 +166,52 @@ TEST(KeptPages, LeaveAFileThatHoldsThePageAndWriteAnyOther) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     EXPECT_TRUE(bytes.str() == page) << bytes.str().size() << " bytes";
+    EXPECT_EQ(fs::last_write_time(file) == old, c.untouched);
+  }
+  KeepUnchangedPages(false);
+  fs::remove(file);
+}
+
+// What a text stream stores for `text` on this system.
+std::string Stored(const std::string& text) {
+  std::string stored;
+  for (char c : text) {
+    if (c == '\n' && TextStreamsStoreCrLf)
+      stored += '\r';
+    stored += c;
+  }
+  return stored;
+}
+
+// Line feeds are compared as the page's file stores them: as CR LF where text streams store
+// them so, and as they are elsewhere.
+TEST(KeptPages, CompareLineEndsAsTheFileStoresThem) {
+  const fs::path file = fs::temp_directory_path() / "pagebuilder-kept-lines.html";
+  const std::string page = "one\ntwo\n\nthree";
+  struct Case {
+    const char* name;
+    std::string before;
+    bool untouched;
+  };
+  const Case cases[] = {
+      {"as stored", Stored(page), true},
+      {"stored, a line end short", Stored(page.substr(0, page.size() - 6)) + "three", false},
+      {"a carriage return where a line feed was", "one\rtwo\n\nthree", false},
+      {"a line end doubled", Stored("one\n\ntwo\n\nthree"), false},
+  };
+  KeepUnchangedPages(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file, std::ios::binary) << c.before;
+    fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(file, old);
+    ASSERT_TRUE(BeginPage(file.string().c_str(), true));
+    WriteToPage(page.data(), page.size());
+    EXPECT_TRUE(EndPage());
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), Stored(page));
     EXPECT_EQ(fs::last_write_time(file) == old, c.untouched);
   }
   KeepUnchangedPages(false);
