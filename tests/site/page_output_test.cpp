@@ -150,6 +150,8 @@ TEST(KeptPages, LeaveAFileThatHoldsThePageAndWriteAnyOther) {
     if (c.before != Before::NoFile) {
       std::ofstream(file, std::ios::binary) << before;
       fs::last_write_time(file, old);
+      // As the file system holds it, which may count time more coarsely than the clock.
+      old = fs::last_write_time(file);
     }
     ASSERT_TRUE(BeginPage(file.string().c_str(), true));
     // Written in pieces of all sizes, large ones among them.
@@ -205,6 +207,7 @@ TEST(KeptPages, CompareLineEndsAsTheFileStoresThem) {
     std::ofstream(file, std::ios::binary) << c.before;
     fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(1);
     fs::last_write_time(file, old);
+    old = fs::last_write_time(file);
     ASSERT_TRUE(BeginPage(file.string().c_str(), true));
     WriteToPage(page.data(), page.size());
     EXPECT_TRUE(EndPage());
