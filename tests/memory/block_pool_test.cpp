@@ -304,20 +304,43 @@ TEST(BlockPool, PagesComeBackAfterEachRoundAndNeverGrow) {
   EXPECT_EQ(pool.PagesInUse(), 0u);
 }
 
-// Enough chunks that the table of chunks outgrows its first slots.
+// Chunks enough that the table of chunks outgrows its first slots, and chunk counts that would
+// fill a table of 16 or 32 slots to the last: a block that is not the pool's is looked for in
+// the table too, and only an empty slot ends the search.
 TEST(BlockPool, BlocksOfManyChunksAreAllTakenBack) {
-  ScopedPool scoped;
-  BlockPool& pool = scoped.Pool;
   const std::size_t pagesPerChunk = BlockPool::ChunkSize / BlockPool::PageSize;
-  std::vector<void*> blocks;
-  while (pool.PagesTaken() < 10 * pagesPerChunk + 1) {
-    blocks.push_back(pool.Allocate(blocks.size() % 2 == 0 ? Largest : 40));
-    ASSERT_NE(blocks.back(), nullptr);
+  struct Case {
+    std::size_t pages;
+    // The size of every other block, the rest being of the largest class.
+    std::size_t otherSize;
+  };
+  const Case cases[] = {
+      {10 * pagesPerChunk + 1, 40},
+      {16 * pagesPerChunk, Largest},
+      {32 * pagesPerChunk, Largest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pages);
+    ScopedPool scoped;
+    BlockPool& pool = scoped.Pool;
+    std::vector<void*> blocks;
+    while (pool.PagesTaken() < c.pages) {
+      blocks.push_back(pool.Allocate(blocks.size() % 2 == 0 ? Largest : c.otherSize));
+      ASSERT_NE(blocks.back(), nullptr);
+    }
+    // Blocks from std::malloc, each released while every chunk is in the table.
+    for (std::size_t size : {std::size_t{4096}, Largest + 1, BlockPool::ChunkSize}) {
+      LiveBlock large = AllocateFilled(pool, size, 5);
+      ASSERT_NE(large.Bytes, nullptr);
+      EXPECT_TRUE(Intact(large));
+      pool.Release(large.Bytes);
+    }
+    EXPECT_EQ(pool.PagesTaken(), c.pages);
+    // Released from the last to the first, so that the newest chunk is not the only one seen.
+    for (std::size_t i = blocks.size(); i-- > 0;)
+      pool.Release(blocks[i]);
+    EXPECT_EQ(pool.PagesInUse(), 0u);
   }
-  // Released from the last to the first, so that the newest chunk is not the only one seen.
-  for (std::size_t i = blocks.size(); i-- > 0;)
-    pool.Release(blocks[i]);
-  EXPECT_EQ(pool.PagesInUse(), 0u);
 }
 
 TEST(BlockPool, ReturnChunksStartsThePoolAnew) {
