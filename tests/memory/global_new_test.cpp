@@ -115,6 +115,41 @@ TEST(GlobalNew, EveryFormTakesItsBlockBack) {
   EXPECT_EQ(pool.PagesInUse(), before);
 }
 
+// 24 bytes, which a compiler may take to be 16-aligned when a new-expression makes them.
+struct ThreeLongs {
+  long A, B, C;
+};
+
+TEST(GlobalNew, BlocksOf16BytesOrMoreAre16Aligned) {
+  // Each is cleared by its new-expression, which clang does with aligned 16-byte stores: a
+  // block 8 bytes off ends the program here.
+  std::vector<ThreeLongs*> objects;
+  for (int i = 0; i < 4; ++i)
+    objects.push_back(new ThreeLongs());
+  for (ThreeLongs* object : objects) {
+    EXPECT_EQ(object->A + object->B + object->C, 0);
+    delete object;
+  }
+  // Through pointers the compiler cannot see through, so that it assumes nothing of the
+  // addresses.
+  void* (*volatile single)(std::size_t) = &::operator new;
+  void* (*volatile array)(std::size_t) = &::operator new[];
+  std::vector<void*> blocks;
+  for (std::size_t size = 16; size <= 2 * BlockPool::MaxBlockSize; ++size) {
+    SCOPED_TRACE(size);
+    for (int i = 0; i < 2; ++i) {
+      blocks.push_back(single(size));
+      EXPECT_EQ(AddressOf(blocks.back()) % 16, 0u);
+      blocks.push_back(array(size));
+      EXPECT_EQ(AddressOf(blocks.back()) % 16, 0u);
+    }
+  }
+  for (std::size_t i = 0; i < blocks.size(); i += 2) {
+    ::operator delete(blocks[i]);
+    ::operator delete[](blocks[i + 1]);
+  }
+}
+
 int HandlerCalls = 0;
 
 void CountAndGiveUp() {
