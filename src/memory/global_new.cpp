@@ -7,6 +7,21 @@
 #include <new>
 #include <type_traits>
 
+// A sanitizer must see every block and the bounds of each, which the pool would hide from it
+// (a write past a block lands in its neighbour unseen). CMake refuses the flags it can see;
+// this stops a build whose compiler says that it instruments the program all the same.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || \
+    defined(__SANITIZE_HWADDRESS__)
+#error "A sanitizer build needs the system allocator: configure with -DPAGEBUILDER_BLOCK_POOL=OFF"
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(hwaddress_sanitizer) || \
+    __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(dataflow_sanitizer)
+#error "A sanitizer build needs the system allocator: configure with -DPAGEBUILDER_BLOCK_POOL=OFF"
+#endif
+#endif
+
 namespace {
 
 // Constant-initialised, so that it serves the allocations of static initialisation whatever
