@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -173,6 +174,38 @@ TEST(GlobalNew, AFailedRequestThrowsOrGivesNull) {
   EXPECT_EQ(Kept = ::operator new(huge, std::nothrow), nullptr);
   EXPECT_EQ(HandlerCalls, 2);
 }
+
+#if PAGEBUILDER_POOL_CHECKS_THREAD
+// The pool takes no lock: a second thread that allocates or releases ends the program at once,
+// before it can break the pool.
+TEST(GlobalNewDeathTest, ASecondThreadEndsTheProgram) {
+  struct Case {
+    const char* name;
+    // The size of the block that this thread makes first, which the other may release.
+    std::size_t kept;
+    void (*work)();
+  };
+  const Case cases[] = {
+      {"allocates", 40, [] { Kept = ::operator new(40); }},
+      {"allocates an array", 40, [] { Kept = ::operator new[](400, std::nothrow); }},
+      {"releases", 40, [] { ::operator delete[](Kept); }},
+      {"releases a block of std::malloc", 5000, [] { ::operator delete[](Kept); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Kept = ::operator new[](c.kept);
+    EXPECT_DEATH(
+        {
+          std::thread other(c.work);
+          other.join();
+        },
+        "serves one thread, and a second thread called it");
+    ::operator delete[](Kept);
+  }
+  // This thread goes on as before.
+  delete new Sample{};
+}
+#endif
 
 // A page file of `entries` pages, its texts depending on `seed`.
 std::string PageMarkup(int entries, int seed) {
