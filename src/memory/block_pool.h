@@ -9,11 +9,12 @@
 // (no locks). A request of up to MaxBlockSize bytes gets a block of its size class; a larger
 // one goes to std::malloc.
 //
-// Memory comes from std::malloc in chunks aligned to their size, cut into pages. A page serves
-// one class at a time: it hands out blocks never used before by bumping a pointer, takes
-// released blocks back on a free list of its own, and counts its blocks in use. When that count
-// falls to zero the page joins a list of empty pages, which every class takes from before it
-// cuts a new page. A block finds its page from its address, and its chunk in a small table.
+// Memory comes from std::malloc in chunks aligned to their size, in huge pages where the
+// system gives them, and cut into pages. A page serves one class at a time: it hands out
+// blocks never used before by bumping a pointer, takes released blocks back on a free list of
+// its own, and counts its blocks in use. When that count falls to zero the page joins a list
+// of empty pages, which every class takes from before it cuts a new page. A block finds its
+// page from its address, and its chunk in a small table.
 //
 // Classes are 8 bytes, then steps of 16 up to 128, then eight steps per doubling. Every block
 // of 16 bytes or more is 16-aligned, as operator new promises and compilers assume (clang
@@ -34,7 +35,8 @@ class BlockPool {
   static constexpr std::size_t PageSize = std::size_t{64} << 10;
   // A chunk is large enough that std::malloc is asked rarely and that the table of chunks
   // stays small (a gigabyte is 256 chunks); the part of a chunk never cut into pages is
-  // never touched, and costs no memory where the system hands out pages on first use.
+  // never touched, and costs no memory where the system hands out pages on first use. Where
+  // it hands out huge pages, which the pool asks for, that part is less than one.
   static constexpr std::size_t ChunkSize = std::size_t{4} << 20;
 
   constexpr BlockPool() = default;
