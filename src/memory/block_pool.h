@@ -35,8 +35,8 @@ class BlockPool {
   static constexpr std::size_t PageSize = std::size_t{64} << 10;
   // A chunk is large enough that std::malloc is asked rarely and that the table of chunks
   // stays small (a gigabyte is 256 chunks); the part of a chunk never cut into pages is
-  // never touched, and costs no memory where the system hands out pages on first use. Where
-  // it hands out huge pages, which the pool asks for, that part is less than one.
+  // never touched, and costs no memory where the system hands out pages on first use. In
+  // huge pages, which the pool asks for, it costs at most the rest of the one last touched.
   static constexpr std::size_t ChunkSize = std::size_t{4} << 20;
 
   constexpr BlockPool() = default;

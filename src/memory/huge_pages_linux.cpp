@@ -1,10 +1,10 @@
 // Transparent huge pages, which Linux gives a range of anonymous memory once advised to.
+#include "memory/huge_pages.h"
+
 #include <sys/mman.h>
 
 #include <cerrno>
 #include <cstdint>
-
-#include "memory/huge_pages.h"
 
 void AdviseHugePages(void* start, std::size_t size) noexcept {
   // Inward to whole huge pages: madvise wants a start on a page, and a part of a huge page can
