@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "memory/huge_pages.h"
+
 constexpr BlockPool::ClassTable BlockPool::Classes = MakeClasses();
 
 void* BlockPool::AllocateSlow(int c) {
@@ -66,6 +68,11 @@ bool BlockPool::AddChunk() {
     std::free(block);
     return false;
   }
+  // A chunk is cut into pages from its start and every page is soon touched: in huge pages, it
+  // faults in a few times rather than once every 4 KiB. Aligned to its size, it is whole huge
+  // pages.
+  static_assert(ChunkSize % HugePageSize == 0, "a chunk is a whole number of huge pages");
+  AdviseHugePages(start, ChunkSize);
   NextPage = start;
   ChunkEnd = start + ChunkSize;
   return true;

@@ -9,16 +9,17 @@
 // (no locks). A request of up to MaxBlockSize bytes gets a block of its size class; a larger
 // one goes to std::malloc.
 //
-// Memory comes from std::malloc in chunks aligned to their size, cut into pages. A page serves
-// one class at a time: it hands out blocks never used before by bumping a pointer, takes
-// released blocks back on a free list of its own, and counts its blocks in use. When that count
-// falls to zero the page joins a list of empty pages, which every class takes from before it
-// cuts a new page. A block finds its page from its address, and its chunk in a small table.
+// Memory comes from std::malloc in chunks aligned to their size, in huge pages where the
+// system gives them, and cut into pages. A page serves one class at a time: it hands out
+// blocks never used before by bumping a pointer, takes released blocks back on a free list of
+// its own, and counts its blocks in use. When that count falls to zero the page joins a list
+// of empty pages, which every class takes from before it cuts a new page. A block finds its
+// page from its address, and its chunk in a small table.
 //
-// Classes run in steps of 8 bytes up to 128, then in eight steps per doubling. A block of a
-// class whose size is a multiple of 16 is 16-aligned, any other block 8-aligned: an object
-// that fits a block of 8 modulo 16 bytes needs no more, its size being a multiple of its
-// alignment.
+// Classes are 8 bytes, then steps of 16 up to 128, then eight steps per doubling. Every block
+// of 16 bytes or more is 16-aligned, as operator new promises and compilers assume (clang
+// clears a new object of 24 bytes with aligned 16-byte stores); a block of 8 bytes is
+// 8-aligned, all that an object of its size can need.
 //
 // The pool is constant-initialised and trivially destructible, so a global pool serves
 // allocations before main and after it. It never gives memory back by itself; ReturnChunks
@@ -34,7 +35,8 @@ class BlockPool {
   static constexpr std::size_t PageSize = std::size_t{64} << 10;
   // A chunk is large enough that std::malloc is asked rarely and that the table of chunks
   // stays small (a gigabyte is 256 chunks); the part of a chunk never cut into pages is
-  // never touched, and costs no memory where the system hands out pages on first use.
+  // never touched, and costs no memory where the system hands out pages on first use. In
+  // huge pages, which the pool asks for, it costs at most the rest of the one last touched.
   static constexpr std::size_t ChunkSize = std::size_t{4} << 20;
 
   constexpr BlockPool() = default;
@@ -81,8 +83,8 @@ class BlockPool {
   // Blocks start after the header, 16-aligned like the page.
   static constexpr std::size_t FirstBlock = (sizeof(Page) + 15) / 16 * 16;
 
-  // 16 classes in steps of 8 bytes up to 128, then 8 a doubling up to 1024 (MakeClasses).
-  static constexpr int ClassCount = 40;
+  // 8 bytes, 8 classes in steps of 16 up to 128, then 8 a doubling up to 1024 (MakeClasses).
+  static constexpr int ClassCount = 33;
   struct ClassTable {
     // Block size of each class.
     std::uint16_t Size[ClassCount];
@@ -96,10 +98,11 @@ class BlockPool {
     std::size_t size = 8;
     for (int c = 0; c < ClassCount; ++c) {
       table.Size[c] = static_cast<std::uint16_t>(size);
-      // Steps of 8 bytes up to 128, then an eighth of the power of two below, so that no
-      // block exceeds its request by more than an eighth beyond rounding to 8 bytes, and
-      // every power of two is a class.
-      std::size_t step = 8;
+      // Steps of 16 bytes up to 128, then an eighth of the power of two below, so that no
+      // block exceeds its request by more than an eighth beyond rounding to 16 bytes, and
+      // every power of two is a class. Sizes that are multiples of 16, from a 16-aligned
+      // first block, keep every block 16-aligned.
+      std::size_t step = size < 16 ? 8 : 16;
       while (step * 16 <= size)
         step *= 2;
       size += step;

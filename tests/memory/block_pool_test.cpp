@@ -65,10 +65,10 @@ TEST(BlockPool, ClassesFitTheirRequestsClosely) {
     std::size_t block;
   };
   const Case cases[] = {
-      {0, 8},      {1, 8},      {8, 8},      {9, 16},     {16, 16},     {17, 24},
-      {48, 48},    {120, 120},  {127, 128},  {128, 128},  {129, 144},   {144, 144},
-      {145, 160},  {256, 256},  {257, 288},  {511, 512},  {513, 576},   {1000, 1024},
-      {1024, 1024}, {1025, 0},  {4096, 0},   {std::size_t{1} << 40, 0},
+      {0, 8},      {1, 8},      {8, 8},      {9, 16},     {16, 16},     {17, 32},
+      {24, 32},    {40, 48},    {48, 48},    {120, 128},  {127, 128},   {128, 128},
+      {129, 144},  {144, 144},  {145, 160},  {256, 256},  {257, 288},   {511, 512},
+      {513, 576},  {1000, 1024}, {1024, 1024}, {1025, 0}, {4096, 0},    {std::size_t{1} << 40, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(BlockPool::BlockSize(c.request), c.block) << "request " << c.request;
@@ -79,9 +79,10 @@ TEST(BlockPool, ClassesFitTheirRequestsClosely) {
     std::size_t block = BlockPool::BlockSize(size);
     std::size_t request = size == 0 ? 1 : size;
     ASSERT_GE(block, request);
-    ASSERT_EQ(block % 8, 0u);
-    // Beyond rounding to 8 bytes, a block exceeds its request by at most an eighth.
-    ASSERT_LE(block, (request + 7) / 8 * 8 + request / 8);
+    // 8 bytes, or a multiple of 16, so that blocks from a 16-aligned start stay 16-aligned.
+    ASSERT_TRUE(block == 8 || block % 16 == 0) << block;
+    // Beyond rounding to 16 bytes, a block exceeds its request by at most an eighth.
+    ASSERT_LE(block, (request + 15) / 16 * 16 + request / 8);
     ASSERT_GE(block, previous);
     previous = block;
   }
@@ -125,12 +126,12 @@ TEST(BlockPool, BlocksAreAlignedForWhatFitsThem) {
   for (std::size_t size = 0; size <= Largest + 64; ++size) {
     SCOPED_TRACE(size);
     std::size_t block = BlockPool::BlockSize(size);
-    // 16 for a class of a multiple of 16 bytes and for std::malloc, else 8.
-    std::size_t classAlignment = block == 0 || block % 16 == 0 ? 16 : 8;
-    // What an object of `size` bytes can need: the largest power of two that divides its
-    // size, at most 16.
+    // 16 for every block of 16 bytes or more, and for std::malloc; 8 for the smallest class.
+    std::size_t classAlignment = block == 0 || block >= 16 ? 16 : 8;
+    // What a compiler takes for granted of a new object of `size` bytes: the largest power of
+    // two not above its size, at most 16 (clang does, for 24 bytes as for 32).
     std::size_t objectAlignment = 1;
-    while (objectAlignment < 16 && size % (objectAlignment * 2) == 0 && size != 0)
+    while (objectAlignment < 16 && objectAlignment * 2 <= size)
       objectAlignment *= 2;
     // Several blocks of the size, so that several places in a page are seen.
     for (int i = 0; i < 5; ++i) {
@@ -191,7 +192,7 @@ TEST(BlockPool, AnEmptiedPageServesAnotherClass) {
     std::size_t first;
     std::size_t then;
   };
-  const Case cases[] = {{8, 1024}, {1024, 8}, {48, 16}, {200, 40}, {24, 32}};
+  const Case cases[] = {{8, 1024}, {1024, 8}, {48, 16}, {200, 40}, {24, 40}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
     ScopedPool scoped;
@@ -304,20 +305,43 @@ TEST(BlockPool, PagesComeBackAfterEachRoundAndNeverGrow) {
   EXPECT_EQ(pool.PagesInUse(), 0u);
 }
 
-// Enough chunks that the table of chunks outgrows its first slots.
+// Chunks enough that the table of chunks outgrows its first slots, and chunk counts that would
+// fill a table of 16 or 32 slots to the last: a block that is not the pool's is looked for in
+// the table too, and only an empty slot ends the search.
 TEST(BlockPool, BlocksOfManyChunksAreAllTakenBack) {
-  ScopedPool scoped;
-  BlockPool& pool = scoped.Pool;
   const std::size_t pagesPerChunk = BlockPool::ChunkSize / BlockPool::PageSize;
-  std::vector<void*> blocks;
-  while (pool.PagesTaken() < 10 * pagesPerChunk + 1) {
-    blocks.push_back(pool.Allocate(blocks.size() % 2 == 0 ? Largest : 40));
-    ASSERT_NE(blocks.back(), nullptr);
+  struct Case {
+    std::size_t pages;
+    // The size of every other block, the rest being of the largest class.
+    std::size_t otherSize;
+  };
+  const Case cases[] = {
+      {10 * pagesPerChunk + 1, 40},
+      {16 * pagesPerChunk, Largest},
+      {32 * pagesPerChunk, Largest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pages);
+    ScopedPool scoped;
+    BlockPool& pool = scoped.Pool;
+    std::vector<void*> blocks;
+    while (pool.PagesTaken() < c.pages) {
+      blocks.push_back(pool.Allocate(blocks.size() % 2 == 0 ? Largest : c.otherSize));
+      ASSERT_NE(blocks.back(), nullptr);
+    }
+    // Blocks from std::malloc, each released while every chunk is in the table.
+    for (std::size_t size : {std::size_t{4096}, Largest + 1, BlockPool::ChunkSize}) {
+      LiveBlock large = AllocateFilled(pool, size, 5);
+      ASSERT_NE(large.Bytes, nullptr);
+      EXPECT_TRUE(Intact(large));
+      pool.Release(large.Bytes);
+    }
+    EXPECT_EQ(pool.PagesTaken(), c.pages);
+    // Released from the last to the first, so that the newest chunk is not the only one seen.
+    for (std::size_t i = blocks.size(); i-- > 0;)
+      pool.Release(blocks[i]);
+    EXPECT_EQ(pool.PagesInUse(), 0u);
   }
-  // Released from the last to the first, so that the newest chunk is not the only one seen.
-  for (std::size_t i = blocks.size(); i-- > 0;)
-    pool.Release(blocks[i]);
-  EXPECT_EQ(pool.PagesInUse(), 0u);
 }
 
 TEST(BlockPool, ReturnChunksStartsThePoolAnew) {

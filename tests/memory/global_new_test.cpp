@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -115,6 +116,41 @@ TEST(GlobalNew, EveryFormTakesItsBlockBack) {
   EXPECT_EQ(pool.PagesInUse(), before);
 }
 
+// 24 bytes, which a compiler may take to be 16-aligned when a new-expression makes them.
+struct ThreeLongs {
+  long A, B, C;
+};
+
+TEST(GlobalNew, BlocksOf16BytesOrMoreAre16Aligned) {
+  // Each is cleared by its new-expression, which clang does with aligned 16-byte stores: a
+  // block 8 bytes off ends the program here.
+  std::vector<ThreeLongs*> objects;
+  for (int i = 0; i < 4; ++i)
+    objects.push_back(new ThreeLongs());
+  for (ThreeLongs* object : objects) {
+    EXPECT_EQ(object->A + object->B + object->C, 0);
+    delete object;
+  }
+  // Through pointers the compiler cannot see through, so that it assumes nothing of the
+  // addresses.
+  void* (*volatile single)(std::size_t) = &::operator new;
+  void* (*volatile array)(std::size_t) = &::operator new[];
+  std::vector<void*> blocks;
+  for (std::size_t size = 16; size <= 2 * BlockPool::MaxBlockSize; ++size) {
+    SCOPED_TRACE(size);
+    for (int i = 0; i < 2; ++i) {
+      blocks.push_back(single(size));
+      EXPECT_EQ(AddressOf(blocks.back()) % 16, 0u);
+      blocks.push_back(array(size));
+      EXPECT_EQ(AddressOf(blocks.back()) % 16, 0u);
+    }
+  }
+  for (std::size_t i = 0; i < blocks.size(); i += 2) {
+    ::operator delete(blocks[i]);
+    ::operator delete[](blocks[i + 1]);
+  }
+}
+
 int HandlerCalls = 0;
 
 void CountAndGiveUp() {
@@ -138,6 +174,38 @@ TEST(GlobalNew, AFailedRequestThrowsOrGivesNull) {
   EXPECT_EQ(Kept = ::operator new(huge, std::nothrow), nullptr);
   EXPECT_EQ(HandlerCalls, 2);
 }
+
+#if PAGEBUILDER_POOL_CHECKS_THREAD
+// The pool takes no lock: a second thread that allocates or releases ends the program at once,
+// before it can break the pool.
+TEST(GlobalNewDeathTest, ASecondThreadEndsTheProgram) {
+  struct Case {
+    const char* name;
+    // The size of the block that this thread makes first, which the other may release.
+    std::size_t kept;
+    void (*work)();
+  };
+  const Case cases[] = {
+      {"allocates", 40, [] { Kept = ::operator new(40); }},
+      {"allocates an array", 40, [] { Kept = ::operator new[](400, std::nothrow); }},
+      {"releases", 40, [] { ::operator delete[](Kept); }},
+      {"releases a block of std::malloc", 5000, [] { ::operator delete[](Kept); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Kept = ::operator new[](c.kept);
+    EXPECT_DEATH(
+        {
+          std::thread other(c.work);
+          other.join();
+        },
+        "serves one thread, and a second thread called it");
+    ::operator delete[](Kept);
+  }
+  // This thread goes on as before.
+  delete new Sample{};
+}
+#endif
 
 // A page file of `entries` pages, its texts depending on `seed`.
 std::string PageMarkup(int entries, int seed) {
