@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "system/huge_pages.h"
+
 namespace {
 
 // Reads up to `size` bytes of `in` into `bytes`, in pieces one call can take, and gives the
@@ -131,6 +133,8 @@ bool ReadRest(InputFile& file, FileBytes& bytes) {
     throw std::bad_alloc();
   std::size_t room = static_cast<std::size_t>(left) + 1;
   std::unique_ptr<char[]> buffer(new char[room + 1]);
+  // Fresh memory that the read fills whole: in huge pages, a page fault every 2 MiB.
+  AdviseHugePages(buffer.get(), room + 1);
   std::size_t size = 0;
   for (;;) {
     size += ReadInputFile(file, buffer.get() + size, room - size);
@@ -143,6 +147,7 @@ bool ReadRest(InputFile& file, FileBytes& bytes) {
       throw std::bad_alloc();
     std::size_t larger = room <= LargestRoom / 2 ? room * 2 : LargestRoom;
     std::unique_ptr<char[]> grown(new char[larger + 1]);
+    AdviseHugePages(grown.get(), larger + 1);
     std::memcpy(grown.get(), buffer.get(), size);
     buffer = std::move(grown);
     room = larger;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "memory/huge_pages.h"
+#include "system/huge_pages.h"
 
 constexpr BlockPool::ClassTable BlockPool::Classes = MakeClasses();
 

@@ -1,6 +1,6 @@
 // On Linux the advice reaches the kernel: /proc/self/smaps marks each mapping that was advised
 // to take huge pages with the flag "hg".
-#include "memory/huge_pages.h"
+#include "system/huge_pages.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>

@@ -1,5 +1,5 @@
 // Transparent huge pages, which Linux gives a range of anonymous memory once advised to.
-#include "memory/huge_pages.h"
+#include "system/huge_pages.h"
 
 #include <sys/mman.h>
 
