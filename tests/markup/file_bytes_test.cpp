@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -19,33 +21,8 @@ std::string Pattern(std::size_t size) {
   return bytes;
 }
 
-// What a file stream reads from `path`, to its end.
-std::string ReadToEnd(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
-class FileBytesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("pagebuilder-file-bytes-" + std::string(
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  std::string Write(const char* name, const std::string& bytes) {
-    fs::path path = folder / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
-  }
-
-  fs::path folder;
-};
+using FileBytesTest = TempFolderTest;
 
 // A file that changes between the look at its name and the reading is what reading it gives,
 // whether it was cut (as if the look had said too much, like a sysfs file) or grew.
@@ -130,7 +107,7 @@ TEST_F(FileBytesTest, ReadsSystemFilesThatMisstateTheirSize) {
     SCOPED_TRACE(path);
     std::error_code error;
     std::uintmax_t looked = fs::file_size(path, error);
-    std::string expected = ReadToEnd(path);
+    std::string expected = TempFolderTest::ReadAll(path);
     if (error || expected.empty() || looked == expected.size())
       continue;
     FileBytes bytes;

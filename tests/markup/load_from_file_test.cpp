@@ -10,30 +10,13 @@
 #include <vector>
 
 #include "markup/tree_dump.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class LoadFromFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("pagebuilder-load-" + std::string(
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  std::string Write(const char* name, const std::string& bytes) {
-    fs::path path = folder / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
-  }
-
-  fs::path folder;
-};
+using LoadFromFile = TempFolderTest;
 
 TEST_F(LoadFromFile, ReadsTheWholeFileByteForByte) {
   std::string path = Write("a.xml", "<a k=\"v\">\r\none\r\n<b>two</b>\r\n</a>\r\n");

@@ -10,6 +10,7 @@
 #include "site/build.h"
 #include "site/files_in_use.h"
 #include "site/page_output.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -23,25 +24,12 @@ std::string Pattern(std::size_t size) {
 }
 
 // Copies into a page of its own, between two texts gathered as directives write them.
-class CopyToPageTest : public ::testing::Test {
+class CopyToPageTest : public TempFolderTest {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("pagebuilder-include-" + std::string(
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
   void TearDown() override {
     CurOut.close();
     CurOut.clear();
-    fs::remove_all(folder);
-  }
-
-  std::string Write(const char* name, const std::string& bytes) {
-    fs::path path = folder / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
+    TempFolderTest::TearDown();
   }
 
   void OpenPage() {
@@ -58,13 +46,8 @@ class CopyToPageTest : public ::testing::Test {
     CurOut.close();
     written = !CurOut.fail();
     CurOut.clear();
-    std::ifstream in(folder / "page.html", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return ReadAll(folder / "page.html");
   }
-
-  fs::path folder;
 };
 
 // Whatever the look said, the page gets what reading the file to its end gives: read whole

@@ -7,25 +7,21 @@
 #include <string>
 #include <system_error>
 
+#include "temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileKeyTest : public ::testing::Test {
+class FileKeyTest : public TempFolderTest {
  protected:
   void SetUp() override {
-    // The fallback's tests, of the same names, may run at the same time.
-    folder = fs::temp_directory_path() /
-             (std::string(FileKeysJoinHardLinks ? "pagebuilder-file-key-"
-                                                : "pagebuilder-portable-file-key-") +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
+    TempFolderTest::SetUp();
     fs::create_directories(folder / "sub");
     std::ofstream(folder / "a.xml") << "<a />";
     // The same bytes, in a file of its own.
     std::ofstream(folder / "b.xml") << "<a />";
   }
-  void TearDown() override { fs::remove_all(folder); }
 
   std::string Key(const fs::path& path) { return FileKey(path.string().c_str()); }
 
