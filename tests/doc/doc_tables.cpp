@@ -178,6 +178,20 @@ bool LineText(const std::string& line, std::string& text) {
   return true;
 }
 
+// The request a line makes ("TP", "SH"), or "" for a line of text.
+std::string RequestOf(const std::string& line) {
+  bool request = !line.empty() && (line[0] == '.' || line[0] == '\'');
+  return request ? RequestName(line) : "";
+}
+
+// The title of a heading line (.SH or .SS), as plain text.
+std::string HeadingText(const std::string& line) {
+  std::string heading;
+  for (const std::string& argument : Arguments(line))
+    heading += (heading.empty() ? "" : " ") + argument;
+  return ManPlainText(heading);
+}
+
 bool IsComment(const std::string& line) {
   return StartsWith(line, ".\\\"") || StartsWith(line, "'\\\"");
 }
@@ -241,15 +255,11 @@ DocTable ManTaggedList(const std::string& text, const std::string& title) {
   for (const std::string& line : Lines(text)) {
     if (IsComment(line))
       continue;
-    bool request = !line.empty() && (line[0] == '.' || line[0] == '\'');
-    std::string name = request ? RequestName(line) : "";
+    std::string name = RequestOf(line);
     if (name == "SH" || name == "SS") {
       if (inSection && !finishItem())
         return table;
-      std::string heading;
-      for (const std::string& argument : Arguments(line))
-        heading += (heading.empty() ? "" : " ") + argument;
-      inSection = ManPlainText(heading) == title;
+      inSection = HeadingText(line) == title;
       found = found || inSection;
       continue;
     }
@@ -292,13 +302,9 @@ std::string ManSectionText(const std::string& text, const std::string& title) {
   for (const std::string& line : Lines(text)) {
     if (IsComment(line))
       continue;
-    bool request = !line.empty() && (line[0] == '.' || line[0] == '\'');
-    std::string name = request ? RequestName(line) : "";
+    std::string name = RequestOf(line);
     if (name == "SH" || name == "SS") {
-      std::string heading;
-      for (const std::string& argument : Arguments(line))
-        heading += (heading.empty() ? "" : " ") + argument;
-      inSection = ManPlainText(heading) == title;
+      inSection = HeadingText(line) == title;
       continue;
     }
     std::string lineText;
