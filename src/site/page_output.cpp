@@ -117,12 +117,16 @@ bool FileHolds(const char* path, const std::string& page) {
   InputFile file;
   if (!OpenInputFile(path, look, file))
     return false;
+  // The look's size is read and no more: a file that holds the page's bytes is seen to hold
+  // them with one read, and one that grows after the look was changed after it, by another.
   std::unique_ptr<char[]> piece(new char[GatheredPageBytes]);
   StoredMatch match{page};
-  while (!file.Ended) {
-    std::size_t got = ReadInputFile(file, piece.get(), GatheredPageBytes);
+  for (std::uintmax_t left = look.Size; left > 0 && !file.Ended;) {
+    std::size_t wanted = static_cast<std::size_t>(std::min<std::uintmax_t>(left, GatheredPageBytes));
+    std::size_t got = ReadInputFile(file, piece.get(), wanted);
     if (file.Failed || !match.Matches(piece.get(), got))
       return false;
+    left -= got;
   }
   return match.Whole();
 }
