@@ -72,7 +72,8 @@ bool BlockPool::AddChunk() {
   // faults in a few times rather than once every 4 KiB. Aligned to its size, it is whole huge
   // pages.
   static_assert(ChunkSize % HugePageSize == 0, "a chunk is a whole number of huge pages");
-  AdviseHugePages(start, ChunkSize);
+  if (ChunkCount > SmallPageChunks)
+    AdviseHugePages(start, ChunkSize);
   NextPage = start;
   ChunkEnd = start + ChunkSize;
   return true;

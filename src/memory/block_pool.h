@@ -38,6 +38,10 @@ class BlockPool {
   // never touched, and costs no memory where the system hands out pages on first use. In
   // huge pages, which the pool asks for, it costs at most the rest of the one last touched.
   static constexpr std::size_t ChunkSize = std::size_t{4} << 20;
+  // The first chunks stay in small pages: a run whose trees fit in them (a site of a thousand
+  // pages) takes only the memory it touches, where the unused rest of a huge page would add a
+  // quarter to it. Past them, a huge page's rest is a few percent, and the faults saved count.
+  static constexpr std::size_t SmallPageChunks = 2;
 
   constexpr BlockPool() = default;
   BlockPool(const BlockPool&) = delete;

@@ -94,25 +94,28 @@ TEST(HugePagesLinux, OnlyTheWholeHugePagesOfTheRangeAreAdvised) {
   }
 }
 
-// The block pool asks for huge pages for each chunk it takes, and only for it.
-TEST(HugePagesLinux, TheBlockPoolAsksForItsChunks) {
+// The block pool asks for huge pages for each chunk it takes past its first few, and only for
+// it.
+TEST(HugePagesLinux, TheBlockPoolAsksForItsChunksPastTheFirst) {
   if (!KernelHasHugePages())
     GTEST_SKIP() << "this kernel has no transparent huge pages";
   BlockPool pool;
+  const std::size_t chunks = BlockPool::SmallPageChunks + 2;
   std::vector<void*> blocks;
-  while (pool.PagesTaken() < BlockPool::ChunkSize / BlockPool::PageSize + 1)
+  while (pool.PagesTaken() < chunks * (BlockPool::ChunkSize / BlockPool::PageSize))
     blocks.push_back(pool.Allocate(BlockPool::MaxBlockSize));
-  std::vector<std::uintptr_t> chunks;
+  std::vector<std::uintptr_t> starts;
   for (void* block : blocks) {
     auto chunk = reinterpret_cast<std::uintptr_t>(block) & ~(BlockPool::ChunkSize - 1);
-    if (chunks.empty() || chunks.back() != chunk)
-      chunks.push_back(chunk);
+    if (starts.empty() || starts.back() != chunk)
+      starts.push_back(chunk);
   }
-  ASSERT_EQ(chunks.size(), 2u);
-  for (std::uintptr_t chunk : chunks) {
-    const char* start = reinterpret_cast<const char*>(chunk);
-    EXPECT_TRUE(AdvisedAt(start));
-    EXPECT_TRUE(AdvisedAt(start + BlockPool::ChunkSize - 1));
+  ASSERT_EQ(starts.size(), chunks);
+  for (std::size_t i = 0; i < chunks; ++i) {
+    const char* start = reinterpret_cast<const char*>(starts[i]);
+    bool advised = i >= BlockPool::SmallPageChunks;
+    EXPECT_EQ(AdvisedAt(start), advised) << "chunk " << i;
+    EXPECT_EQ(AdvisedAt(start + BlockPool::ChunkSize - 1), advised) << "chunk " << i;
   }
   void* large = pool.Allocate(3 * BlockPool::ChunkSize);
   ASSERT_NE(large, nullptr);
