@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "system/access_time.h"
 #include "system/huge_pages.h"
 
 namespace {
@@ -29,8 +30,9 @@ std::size_t ReadUpTo(std::FILE* in, char* bytes, std::size_t size) {
 // Opens `path` for reading, byte for byte; a C stream rather than a file stream, as files are
 // read for every include and a file stream costs more to set up (its locale) than the reading
 // of a usual file. Unbuffered, so that the bytes go straight where they are read to.
-std::FILE* OpenToRead(const char* path) {
-  std::FILE* in = std::fopen(path, "rb");
+std::FILE* OpenToRead(const char* path, AccessTime access = AccessTime::Updated) {
+  std::FILE* in =
+      access == AccessTime::Left ? OpenLeavingAccessTime(path) : std::fopen(path, "rb");
   if (in != nullptr)
     std::setvbuf(in, nullptr, _IONBF, 0);
   return in;
@@ -88,10 +90,11 @@ bool OpenInputFile(const char* path, InputFile& file) {
   return true;
 }
 
-bool OpenInputFile(const char* path, const FileStatus& look, InputFile& file) {
+bool OpenInputFile(const char* path, const FileStatus& look, InputFile& file,
+                   AccessTime access) {
   if (!look.Regular)
     return OpenInputFile(path, file);
-  std::FILE* in = OpenToRead(path);
+  std::FILE* in = OpenToRead(path, access);
   if (in == nullptr)
     return false;
   file.Stream = in;

@@ -43,9 +43,14 @@ struct InputFile {
 // the file.
 bool OpenInputFile(const char* path, InputFile& file);
 
+// What reading a file does to its time of last access: updates it, as any reading does, or,
+// for a file read only to compare it, leaves it as it was where the system allows.
+enum class AccessTime { Updated, Left };
+
 // The same after a look at `path` that found a plain file: the look sizes the first read, and
 // no other look is taken.
-bool OpenInputFile(const char* path, const FileStatus& look, InputFile& file);
+bool OpenInputFile(const char* path, const FileStatus& look, InputFile& file,
+                   AccessTime access = AccessTime::Updated);
 
 // Reads up to `size` bytes of `file` into `bytes` and gives the number read. Fewer than
 // `size` come only when Ended or Failed is set.

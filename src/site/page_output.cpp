@@ -114,8 +114,10 @@ bool FileHolds(const char* path, const std::string& page) {
     stored += static_cast<std::size_t>(std::count(page.begin(), page.end(), '\n'));
   if (look.Size != stored)
     return false;
+  // Read only to be compared, and left untouched when it holds the page: its time of last
+  // access too.
   InputFile file;
-  if (!OpenInputFile(path, look, file))
+  if (!OpenInputFile(path, look, file, AccessTime::Left))
     return false;
   // The look's size is read and no more: a file that holds the page's bytes is seen to hold
   // them with one read, and one that grows after the look was changed after it, by another.

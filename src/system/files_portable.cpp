@@ -1,5 +1,6 @@
 // Files as the standard library tells them, on systems that are neither POSIX nor Windows: it
 // knows a file's canonical path and size, but not which file it is.
+#include "system/access_time.h"
 #include "system/file_key.h"
 #include "system/file_status.h"
 
@@ -37,4 +38,9 @@ std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
+}
+
+std::FILE* OpenLeavingAccessTime(const char* path) {
+  // The standard library has no way to ask it.
+  return std::fopen(path, "rb");
 }

@@ -1,11 +1,15 @@
 // Files as POSIX systems tell them: stat and fstat give a file's device and inode, its size
 // and its times to the nanosecond.
+#include "system/access_time.h"
 #include "system/file_key.h"
 #include "system/file_status.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 const bool FileKeysJoinHardLinks = true;
@@ -61,4 +65,21 @@ std::int64_t NowNs() {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   return Nanoseconds(now);
+}
+
+std::FILE* OpenLeavingAccessTime(const char* path) {
+#ifdef O_NOATIME
+  int descriptor = open(path, O_RDONLY | O_NOATIME);
+  // Only the file's owner may ask it; anyone else reads it as usual.
+  if (descriptor < 0 && errno == EPERM)
+    descriptor = open(path, O_RDONLY);
+  if (descriptor < 0)
+    return nullptr;
+  std::FILE* stream = fdopen(descriptor, "rb");
+  if (stream == nullptr)
+    close(descriptor);
+  return stream;
+#else
+  return std::fopen(path, "rb");
+#endif
 }

@@ -1,5 +1,6 @@
 // Files as Windows tells them: a handle's file information gives the volume and file index,
 // the size and the time of the last write.
+#include "system/access_time.h"
 #include "system/file_key.h"
 #include "system/file_status.h"
 
@@ -90,4 +91,10 @@ std::int64_t NowNs() {
   GetSystemTimeAsFileTime(&now);
   std::int64_t ticks = static_cast<std::int64_t>(Joined(now.dwHighDateTime, now.dwLowDateTime));
   return (ticks - UnixEpochTicks) * 100;
+}
+
+std::FILE* OpenLeavingAccessTime(const char* path) {
+  // Read as usual: Windows updates access times lazily if at all, and a C stream cannot ask
+  // otherwise.
+  return std::fopen(path, "rb");
 }

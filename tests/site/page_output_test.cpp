@@ -14,6 +14,11 @@
 #include "site/build.h"
 #include "system/text_streams.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -220,6 +225,54 @@ TEST(KeptPages, CompareLineEndsAsTheFileStoresThem) {
   KeepUnchangedPages(false);
   fs::remove(file);
 }
+
+#ifdef O_NOATIME
+// The time of last access of `file`, in nanoseconds.
+long long AccessedNs(const fs::path& file) {
+  struct stat info;
+  EXPECT_EQ(stat(file.c_str(), &info), 0);
+  return info.st_atim.tv_sec * 1000000000LL + info.st_atim.tv_nsec;
+}
+
+// Sets the times of `file` to a day and two hours ago for its last access, and a day and one
+// hour ago for its last change: a time of last access that reading it updates, as relatime
+// does for one older than the last change.
+void MakeOld(const fs::path& file) {
+  timespec now;
+  ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &now), 0);
+  const timespec times[2] = {{now.tv_sec - 26 * 3600, 0}, {now.tv_sec - 25 * 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+// A file that holds the page is only read to compare it, and keeps its time of last access as
+// well as its time of last change.
+TEST(KeptPages, LeaveTheTimeOfLastAccessOfAFileThatHoldsThePage) {
+  const fs::path file = fs::temp_directory_path() / "pagebuilder-kept-accessed.html";
+  const std::string page = "the page";
+  std::ofstream(file, std::ios::binary) << page;
+  // Where reading a file leaves its time of last access anyway, there is nothing to see.
+  MakeOld(file);
+  long long old = AccessedNs(file);
+  std::string read;
+  std::ifstream(file, std::ios::binary) >> read;
+  ASSERT_EQ(read, "the");
+  if (AccessedNs(file) == old) {
+    fs::remove(file);
+    GTEST_SKIP() << "this file system leaves the time of last access when a file is read";
+  }
+  MakeOld(file);
+  old = AccessedNs(file);
+  fs::file_time_type changed = fs::last_write_time(file);
+  KeepUnchangedPages(true);
+  ASSERT_TRUE(BeginPage(file.string().c_str(), true));
+  WriteToPage(page.data(), page.size());
+  EXPECT_TRUE(EndPage());
+  KeepUnchangedPages(false);
+  EXPECT_EQ(fs::last_write_time(file), changed);
+  EXPECT_EQ(AccessedNs(file), old);
+  fs::remove(file);
+}
+#endif
 
 // A page around another keeps what it gathered while the inner page is built, whether pages
 // are kept or not.
