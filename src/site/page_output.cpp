@@ -179,6 +179,16 @@ bool AddWhole(BegunPage& page, const char* bytes, std::size_t length) {
   return true;
 }
 
+// Hands bytes to where the page's bytes go: its whole bytes while it gathers whole, its
+// stream otherwise.
+void Deliver(Pages& pages, const char* bytes, std::size_t length) {
+  if (BegunPage* page = WholePage(pages)) {
+    if (AddWhole(*page, bytes, length))
+      return;
+  }
+  Put(bytes, length);
+}
+
 }  // namespace
 
 void KeepUnchangedPages(bool keep) {
@@ -219,11 +229,12 @@ bool BeginPage(const char* path, bool write) {
 bool EndPage() {
   Pages& pages = ThePages();
   BegunPage& page = pages.Begun[pages.Depth - 1];
+  // What is gathered may take a page gathered whole past what it can hold, to its file.
+  FlushPage();
   bool written;
   if (page.Whole) {
     written = EndWhole(page);
   } else {
-    FlushPage();
     CurOut.close();
     // A stream that failed while writing or closing (a full disk) lost part of the page.
     written = !CurOut.fail();
@@ -236,15 +247,11 @@ bool EndPage() {
 
 void WriteToPage(const char* bytes, std::size_t length) {
   Pages& pages = ThePages();
-  if (BegunPage* page = WholePage(pages)) {
-    if (AddWhole(*page, bytes, length))
-      return;
-  }
   Gathered& pending = pages.Pending;
   if (length > Gathered::Size - pending.Length) {
     FlushPage();
     if (length > Gathered::Size / 2) {
-      Put(bytes, length);
+      Deliver(pages, bytes, length);
       return;
     }
   }
@@ -253,19 +260,15 @@ void WriteToPage(const char* bytes, std::size_t length) {
 }
 
 void WriteBlockToPage(const char* bytes, std::size_t length) {
-  Pages& pages = ThePages();
-  if (BegunPage* page = WholePage(pages)) {
-    if (AddWhole(*page, bytes, length))
-      return;
-  }
   FlushPage();
-  Put(bytes, length);
+  Deliver(ThePages(), bytes, length);
 }
 
 void FlushPage() {
-  Gathered& pending = ThePages().Pending;
+  Pages& pages = ThePages();
+  Gathered& pending = pages.Pending;
   if (pending.Length == 0)
     return;
-  Put(pending.Bytes, pending.Length);
+  Deliver(pages, pending.Bytes, pending.Length);
   pending.Length = 0;
 }
