@@ -1,5 +1,6 @@
 // Files as POSIX systems tell them: stat and fstat give a file's device and inode, its size
-// and its times to the nanosecond; Linux opens a file that reading leaves unaccessed.
+// and its times to the nanosecond. Linux lets a file's owner read it without changing its
+// time of last access.
 #include "system/access_time.h"
 #include "system/file_key.h"
 #include "system/file_status.h"
