@@ -143,11 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CurOut.clear();
   std::ostringstream console;
   std::streambuf* standardOutput = std::cout.rdbuf(console.rdbuf());
-  int status = RunBuild();
+  BuildOutcome outcome = RunBuild();
   std::cout.rdbuf(standardOutput);
   fs::current_path(home);
 
-  Check(status == 0, "exit status not 0");
+  Check(!outcome.OutOfMemory, "ran out of memory");
   Check(!CurOut.is_open(), "a page file left open");
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_directory())

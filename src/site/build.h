@@ -10,18 +10,25 @@ extern std::ofstream CurOut;
 // The parsed template.xml, filled once at start and only read afterwards.
 extern XNode Templates;
 
-struct Options;
+// How a build runs, as the command line asks; the defaults are the plain build.
+struct BuildSettings {
+  // Leave alone a page file that already holds exactly the page's bytes (--keep-unchanged).
+  bool KeepUnchanged = false;
+};
+
+// How a build ended.
+struct BuildOutcome {
+  // Memory ran out: the build stopped where that happened, after saying so.
+  bool OutOfMemory = false;
+  // The lines other than progress that the build printed.
+  long long ProblemsTold = 0;
+};
 
 // Builds the site in the working folder from template.xml and page.xml, reporting on
-// standard output. Returns the exit status: 0; with --strict 1 when anything but progress
-// was told; OutOfMemoryStatus when memory ran out.
-int RunBuild(const Options& options);
-// The same with no options: the exit status is 0, or OutOfMemoryStatus.
-int RunBuild();
-
-// The exit status of a run that memory ran out for: it stopped where that happened, after
-// saying so, and must never pass for a finished one.
-constexpr int OutOfMemoryStatus = 3;
+// standard output. Each build starts afresh, so one process may run several.
+BuildOutcome RunBuild(const BuildSettings& settings);
+// The same with the defaults.
+BuildOutcome RunBuild();
 
 // Expansions (templates and if blocks) nested deeper than this are left out. Entries nest up
 // to the reader's limit and if blocks as deep again, so without a bound their product could

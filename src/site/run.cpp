@@ -7,7 +7,6 @@
 #include "site/console.h"
 #include "site/done_trees.h"
 #include "site/files_in_use.h"
-#include "site/options.h"
 #include "site/page_output.h"
 #include "site/template_index.h"
 
@@ -45,9 +44,10 @@ void Build() {
 
 }  // namespace
 
-int RunBuild(const Options& options) {
+BuildOutcome RunBuild(const BuildSettings& settings) {
+  BuildOutcome outcome;
   long long toldBefore = ProblemsTold();
-  KeepUnchangedPages(options.KeepUnchanged);
+  KeepUnchangedPages(settings.KeepUnchanged);
   try {
     Build();
   } catch (const std::bad_alloc&) {
@@ -57,13 +57,16 @@ int RunBuild(const Options& options) {
     ReleaseDoneTrees();
     ForgetTemplates();
     TellOutOfMemory();
-    return OutOfMemoryStatus;
+    outcome.OutOfMemory = true;
+    outcome.ProblemsTold = ProblemsTold() - toldBefore;
+    return outcome;
   }
   if (!TreesLeftAtExit())
     ReleaseDoneTrees();
-  return options.Strict && ProblemsTold() > toldBefore ? ExitProblemsTold : 0;
+  outcome.ProblemsTold = ProblemsTold() - toldBefore;
+  return outcome;
 }
 
-int RunBuild() {
-  return RunBuild(Options());
+BuildOutcome RunBuild() {
+  return RunBuild(BuildSettings());
 }

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "site/options.h"
+#include "cli/options.h"
 
 namespace {
 

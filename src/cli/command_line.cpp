@@ -1,13 +1,13 @@
-#include "site/command_line.h"
+#include "cli/command_line.h"
 
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "cli/options.h"
 #include "site/build.h"
 #include "site/console.h"
 #include "site/done_trees.h"
-#include "site/options.h"
 
 int RunCommandLine(int argc, const char* const* argv) {
   Options options = ParseOptions(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0));
@@ -33,5 +33,10 @@ int RunCommandLine(int argc, const char* const* argv) {
   }
   // The process ends with the run, so the trees it ends with are left to the system.
   LeaveTreesAtExit(true);
-  return RunBuild(options);
+  BuildSettings settings;
+  settings.KeepUnchanged = options.KeepUnchanged;
+  BuildOutcome outcome = RunBuild(settings);
+  if (outcome.OutOfMemory)
+    return ExitOutOfMemory;
+  return options.Strict && outcome.ProblemsTold > 0 ? ExitProblemsTold : 0;
 }

@@ -1,4 +1,4 @@
-#include "site/command_line.h"
+#include "cli/command_line.h"
 
 int main(int argc, char** argv) {
   return RunCommandLine(argc, argv);

@@ -44,3 +44,6 @@ std::string VersionText();
 constexpr int ExitProblemsTold = 1;
 // A command line that cannot be followed, or a folder that cannot be entered.
 constexpr int ExitUsage = 2;
+// Memory ran out: the build stopped where it was, after saying so, and must never pass for
+// a finished one.
+constexpr int ExitOutOfMemory = 3;
