@@ -1,20 +1,15 @@
 // Files as the standard library tells them, on systems that are neither POSIX nor Windows: it
-// knows a file's canonical path and size, but not which file it is.
+// knows a file's canonical path and size, and follows links, but not which file it is.
 #include "system/access_time.h"
-#include "system/file_key.h"
 #include "system/file_status.h"
+#include "system/name_look.h"
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
-const bool FileKeysJoinHardLinks = false;
-
-std::string FileKey(const char* path) {
-  std::error_code error;
-  std::filesystem::path canonical = std::filesystem::canonical(path, error);
-  return error ? std::string() : canonical.string();
-}
+const bool NamesFoldCaseByDefault = false;
 
 bool LookAtFile(const char* path, FileStatus& status) {
   std::error_code error;
@@ -43,4 +38,36 @@ std::int64_t NowNs() {
 std::FILE* OpenLeavingAccessTime(const char* path) {
   // The standard library has no way to ask it.
   return std::fopen(path, "rb");
+}
+
+bool LookAtName(const char* path, NameLook& look) {
+  look = NameLook();
+  std::error_code error;
+  std::filesystem::path name = path;
+  for (int followed = 0; followed < 40; ++followed) {
+    std::filesystem::file_status link = std::filesystem::symlink_status(name, error);
+    if (error || !std::filesystem::is_symlink(link))
+      break;
+    std::filesystem::path target = std::filesystem::read_symlink(name, error);
+    if (error)
+      break;
+    name = target.is_absolute() ? target : name.parent_path() / target;
+  }
+  look.Exists = LookAtFile(name.string().c_str(), look.Status);
+  if (name != path)
+    look.Resolved = name.string();
+  return true;
+}
+
+bool LookAtFolder(const char* folder, FolderLook& look) {
+  look = FolderLook();
+  std::error_code error;
+  std::filesystem::path canonical =
+      std::filesystem::canonical(*folder != '\0' ? folder : ".", error);
+  if (error || !std::filesystem::is_directory(canonical, error))
+    return false;
+  // No identity to be had: the canonical path stands in for one, by its hash.
+  look.Identified = true;
+  look.Inode = std::hash<std::string>()(canonical.string());
+  return true;
 }

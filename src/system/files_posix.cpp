@@ -1,9 +1,10 @@
 // Files as POSIX systems tell them: stat and fstat give a file's device and inode, its size
-// and its times to the nanosecond. Linux lets a file's owner read it without changing its
-// time of last access.
+// and its times to the nanosecond, and lstat follows a name to its file a link at a time, so
+// that a link to a file not made yet still tells where that file will land. Linux lets a
+// file's owner read it without changing its time of last access.
 #include "system/access_time.h"
-#include "system/file_key.h"
 #include "system/file_status.h"
+#include "system/name_look.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +13,19 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
-const bool FileKeysJoinHardLinks = true;
+#if defined(__linux__)
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+// Folders whose names fold case (ext4 and f2fs with casefold) carry this flag; older headers
+// lack its name.
+#ifndef FS_CASEFOLD_FL
+#define FS_CASEFOLD_FL 0x40000000
+#endif
+#endif
+
+const bool NamesFoldCaseByDefault = false;
 
 namespace {
 
@@ -35,16 +47,6 @@ void Tell(const struct stat& info, FileStatus& status) {
 }
 
 }  // namespace
-
-std::string FileKey(const char* path) {
-  struct stat info;
-  if (stat(path, &info) != 0)
-    return std::string();
-  std::string key(sizeof info.st_dev + sizeof info.st_ino, '\0');
-  std::memcpy(&key[0], &info.st_dev, sizeof info.st_dev);
-  std::memcpy(&key[sizeof info.st_dev], &info.st_ino, sizeof info.st_ino);
-  return key;
-}
 
 bool LookAtFile(const char* path, FileStatus& status) {
   struct stat info;
@@ -83,4 +85,75 @@ std::FILE* OpenLeavingAccessTime(const char* path) {
 #else
   return std::fopen(path, "rb");
 #endif
+}
+
+namespace {
+
+// Symbolic links followed before a name is taken to loop, as the system itself counts.
+constexpr int MaxLinksFollowed = 40;
+
+// The target of the link `name`, as a name from the working folder.
+bool FollowLink(std::string& name) {
+  char target[4096];
+  ssize_t length = readlink(name.c_str(), target, sizeof target);
+  if (length < 0 || static_cast<std::size_t>(length) == sizeof target)
+    return false;
+  std::string followed(target, static_cast<std::size_t>(length));
+  if (followed.empty() || followed[0] != '/') {
+    std::string::size_type slash = name.rfind('/');
+    followed.insert(0, slash == std::string::npos ? std::string() : name.substr(0, slash + 1));
+  }
+  name = std::move(followed);
+  return true;
+}
+
+}  // namespace
+
+bool LookAtName(const char* path, NameLook& look) {
+  look = NameLook();
+  std::string name = path;
+  for (int followed = 0;; ++followed) {
+    struct stat info;
+    if (lstat(name.c_str(), &info) != 0) {
+      if (errno != ENOENT && errno != ENOTDIR)
+        return false;
+      break;
+    }
+    if (S_ISLNK(info.st_mode) && followed < MaxLinksFollowed && FollowLink(name))
+      continue;
+    if (S_ISLNK(info.st_mode)) {
+      // A link that cannot be followed further: what opening the name would reach, if any.
+      if (stat(path, &info) != 0)
+        break;
+    }
+    look.Exists = true;
+    Tell(info, look.Status);
+    break;
+  }
+  if (name != path)
+    look.Resolved = std::move(name);
+  return true;
+}
+
+bool LookAtFolder(const char* folder, FolderLook& look) {
+  look = FolderLook();
+  const char* name = *folder != '\0' ? folder : ".";
+  struct stat info;
+  if (stat(name, &info) != 0 || !S_ISDIR(info.st_mode))
+    return false;
+  look.Identified = true;
+  look.Device = static_cast<std::uint64_t>(info.st_dev);
+  look.Inode = static_cast<std::uint64_t>(info.st_ino);
+#if defined(__linux__)
+  int descriptor = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor >= 0) {
+    int flags = 0;
+    if (ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0)
+      look.FoldsCase = (flags & FS_CASEFOLD_FL) != 0;
+    close(descriptor);
+  }
+#elif defined(__APPLE__)
+  look.FoldsCase = pathconf(name, _PC_CASE_SENSITIVE) == 0;
+#endif
+  return true;
 }

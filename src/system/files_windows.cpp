@@ -1,8 +1,8 @@
 // Files as Windows tells them: a handle's file information gives the volume and file index,
-// the size and the time of the last write.
+// the size and the time of the last write, of a file or of a folder.
 #include "system/access_time.h"
-#include "system/file_key.h"
 #include "system/file_status.h"
+#include "system/name_look.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -14,7 +14,8 @@
 
 #include <io.h>
 
-const bool FileKeysJoinHardLinks = true;
+// NTFS and FAT compare names without regard to case.
+const bool NamesFoldCaseByDefault = true;
 
 namespace {
 
@@ -44,19 +45,6 @@ HANDLE OpenToLook(const char* path) {
 }
 
 }  // namespace
-
-std::string FileKey(const char* path) {
-  HANDLE file = OpenToLook(path);
-  if (file == INVALID_HANDLE_VALUE)
-    return std::string();
-  BY_HANDLE_FILE_INFORMATION info;
-  BOOL known = GetFileInformationByHandle(file, &info);
-  CloseHandle(file);
-  if (!known)
-    return std::string();
-  const DWORD parts[] = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-  return std::string(reinterpret_cast<const char*>(parts), sizeof parts);
-}
 
 bool LookAtFile(const char* path, FileStatus& status) {
   HANDLE file = OpenToLook(path);
@@ -97,4 +85,41 @@ std::FILE* OpenLeavingAccessTime(const char* path) {
   // Read as usual: Windows updates access times lazily if at all, and a C stream cannot ask
   // otherwise.
   return std::fopen(path, "rb");
+}
+
+bool LookAtName(const char* path, NameLook& look) {
+  look = NameLook();
+  HANDLE file = OpenToLook(path);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    // A name that reaches nothing yet; opening follows links, whose targets are not told.
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  bool disk = GetFileType(file) == FILE_TYPE_DISK;
+  BOOL known = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  look.Exists = true;
+  if (known) {
+    Tell(info, look.Status);
+    look.Status.Regular = look.Status.Regular && disk;
+  }
+  return true;
+}
+
+bool LookAtFolder(const char* folder, FolderLook& look) {
+  look = FolderLook();
+  HANDLE file = OpenToLook(*folder != '\0' ? folder : ".");
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  BOOL known = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    return false;
+  look.Identified = true;
+  look.Device = info.dwVolumeSerialNumber;
+  look.Inode = Joined(info.nFileIndexHigh, info.nFileIndexLow);
+  look.FoldsCase = true;
+  return true;
 }
