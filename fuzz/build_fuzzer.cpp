@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "site/build.h"
+#include "site/page_output.h"
 
 namespace fs = std::filesystem;
 
@@ -135,12 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(folder / SiteFiles[i], std::ios::binary) << parts[i];
 
   fs::current_path(folder);
-  Templates.SubNodes.DelAll();
-  Templates.Elements.DelAll();
-  Templates.Name = "";
-  Templates.Text = "";
-  CurOut.close();
-  CurOut.clear();
   std::ostringstream console;
   std::streambuf* standardOutput = std::cout.rdbuf(console.rdbuf());
   BuildOutcome outcome = RunBuild();
@@ -148,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::current_path(home);
 
   Check(!outcome.OutOfMemory, "ran out of memory");
-  Check(!CurOut.is_open(), "a page file left open");
+  Check(!PageBeingBuilt(), "a page file left open");
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_directory())
       continue;

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <fstream>
-
 #include "markup/xnode.h"
 #include "strings/str.h"
 
-// The file of the page being built; everything written into pages goes through it.
-extern std::ofstream CurOut;
 // The parsed template.xml, filled once at start and only read afterwards.
 extern XNode Templates;
 
@@ -44,8 +40,8 @@ constexpr int MaxMoreDepth = 1000;
 // entry laid out by the template of its name.
 void Process(XNode* entry);
 
-// Expands `templateNode` with `entry` as data, writing into CurOut.
+// Expands `templateNode` with `entry` as data, writing into the page being built.
 void Process(XNode* entry, XNode* templateNode);
 
-// Copies the named file byte for byte into CurOut.
+// Copies the named file byte for byte into the page being built.
 void IncludeFile(const char* name);

@@ -1,23 +1,20 @@
 #pragma once
 
-// The files the walk is using, outermost first: the page files being read and the pages being
-// written. A `more` of a file being read would never end, and a page written into a file that
-// a page around it is still writing would be overwritten by it, so both are caught.
-enum class FileUse { Read, Written };
+#include "site/file_identity.h"
 
-// Marks a file as in use for as long as it lives. Instances nest like the walk itself.
-class FileInUse {
+// The page files being read, outermost first: a `more` of a file that is being read already
+// would never end, so it is caught, however its name reaches the file. (The pages being
+// written are the page output's to tell: see IsBeingWritten.)
+
+// Marks the file `path` as being read for as long as it lives. Instances nest like the walk.
+class FileBeingRead {
  public:
-  FileInUse(FileUse use, const char* path);
-  FileInUse(const FileInUse&) = delete;
-  FileInUse& operator=(const FileInUse&) = delete;
-  ~FileInUse();
-
- private:
-  FileUse Use;
+  explicit FileBeingRead(const char* path);
+  FileBeingRead(const FileBeingRead&) = delete;
+  FileBeingRead& operator=(const FileBeingRead&) = delete;
+  ~FileBeingRead();
 };
 
-// True when `path` names the same file as one in use for `use`, at any depth, however either
-// reaches it (./a.xml and a.xml, symbolic and hard links, a folder bound onto another; see
-// FileKey); a path that names no file is not in use.
-bool IsInUse(FileUse use, const char* path);
+// True when `path` names a file being read, at any depth, however either name reaches it
+// (./a.xml and a.xml, links, a folder bound onto another; see SameFile).
+bool IsBeingRead(const char* path);

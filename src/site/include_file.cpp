@@ -6,7 +6,7 @@
 
 #include "site/build.h"
 #include "site/console.h"
-#include "site/files_in_use.h"
+#include "site/file_identity.h"
 #include "site/include_cache.h"
 #include "site/page_output.h"
 
@@ -35,8 +35,10 @@ bool CopyToPage(InputFile& file, const char* name, bool keep) {
     return true;
   }
   // Only now is it worth a look at which file this is: a copy of a page into itself would
-  // never end.
-  if (IsInUse(FileUse::Written, name))
+  // never end. A page that gathers whole writes its file only when it ends, unless it grows
+  // too large to gather, which the loop below sees.
+  FileIdentity identity = IdentifyFile(name);
+  if (IsWrittenAsItGoes(identity))
     return false;
   WriteBlockToPage(buffer.get(), got);
   // Larger than a piece, or than the look said: the rest follows a piece at a time.
@@ -45,12 +47,14 @@ bool CopyToPage(InputFile& file, const char* name, bool keep) {
     buffer.reset(new (std::nothrow) char[room]);
   }
   while (!file.Ended) {
-    if (CurOut.fail())
+    if (PageFailed())
       return true;
-    if (buffer)
+    if (buffer && !IsWrittenAsItGoes(identity))
       got = ReadInputFile(file, buffer.get(), room);
+    else
+      buffer.reset();
     if (!buffer || file.Failed) {
-      CurOut.setstate(std::ios::badbit);
+      MarkPageFailed();
       return false;
     }
     WriteBlockToPage(buffer.get(), got);

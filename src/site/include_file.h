@@ -9,12 +9,12 @@
 // their size. At this size the cost of each call is small beside that of its bytes.
 constexpr std::size_t LargestWholeInclude = std::size_t{1} << 20;
 
-// Copies what is left of `file`, opened by the name `name`, into CurOut, to its end; false
-// when it cannot be read whole. When that shows only after part of it reached the page,
-// CurOut is marked as failed, as the page is then not what was asked. Once CurOut fails (no
-// page is open, or the disk is full), the rest is not read: none of it could reach the page.
-// A page being written cannot be read whole past a piece, as it would grow by each piece
-// copied into it; a smaller one is read whole before any of it is written.
+// Copies what is left of `file`, opened by the name `name`, into the page being built, to its
+// end; false when it cannot be read whole. When that shows only after part of it reached the
+// page, the page is marked as failed, as it is then not what was asked. Once the page fails
+// (none is being built, or the disk is full), the rest is not read: none of it could reach
+// the page. A page written as it goes cannot be read whole past a piece, as it would grow by
+// each piece copied into it; a smaller one is read whole before any of it is written.
 // A file read whole is kept for later includes of `name` when `keep` says it may be, and it
 // stood still while it was read (see include_cache.h).
 bool CopyToPage(InputFile& file, const char* name, bool keep = false);

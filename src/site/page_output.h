@@ -2,30 +2,33 @@
 
 #include <cstddef>
 
-// Writing into CurOut, the page being built. Directives write many short texts; handing each
-// to the stream costs more than copying it, so they gather in a small buffer first and reach
-// the stream a buffer at a time. What the stream does not take marks it as failed, as its own
-// write would. Whatever changes or closes CurOut first hands it what is gathered (FlushPage).
+#include "site/file_identity.h"
+#include "site/page_bytes.h"
 
-// Texts gathered for CurOut: as much as a usual page, so that such a page reaches the stream
-// in one piece, and its file in one write (the stream writes a piece of a kilobyte or more
-// straight to the file). A text too large for what is left goes to the stream on its own.
-constexpr std::size_t GatheredPageBytes = std::size_t{1} << 16;
+// Writing the pages being built. Each page begun owns its output: the bytes it gathered, its
+// file when it is written as it goes, and whether it failed; a page inside another touches
+// nothing of the page around it. Directives write many short texts; handing each to a file
+// costs more than copying it, so they gather in the page's blocks and reach its file a block
+// at a time: written as the page goes, or gathered whole and written when the page ends.
 
-// Where unchanged pages are kept (--keep-unchanged), a page's bytes gather whole, up to this
-// many, and reach its file only when the page ends, so that a file that holds them already is
-// left alone. A larger page is written as it goes, as without the option.
+// A page is gathered whole, up to this many bytes, where unchanged pages are kept: its file is
+// then left alone when it holds them already. A larger page is written as it goes from there.
 constexpr std::size_t LargestWholePage = std::size_t{64} << 20;
 
+// A text longer than this reaches the page's file in a write of its own, after what was
+// gathered before it, rather than being copied.
+constexpr std::size_t LargestGatheredText = PageBlockBytes / 2;
+
 // Whether a page whose file already holds exactly its bytes leaves the file alone, its time
-// kept; otherwise every page's file is created or emptied when the page begins.
+// kept; otherwise every page's file is created or emptied when the page begins, and written
+// as the page goes.
 void KeepUnchangedPages(bool keep);
 
-// Begins the page written into the file `path`: CurOut is opened on it, created or emptied,
-// or, where unchanged pages are kept, the page's bytes gather until it ends. The page being
-// built, if any, is set aside with its stream and what it gathered, and is handed back by
-// EndPage. A page that is not to be written (`write` false) is built into nothing. Returns
-// false when the file could not be opened.
+// Begins the page written into the file `path`, which `identity` tells, set aside the page
+// being built, if any, with everything it owns. A page that is not to be written (`write`
+// false) is built into nothing. False when the page's file could not be opened.
+bool BeginPage(const char* path, const FileIdentity& identity, bool write);
+// The same, looking at `path` itself.
 bool BeginPage(const char* path, bool write);
 
 // Ends the page begun last and hands back the one around it. True when the page's file holds
@@ -35,9 +38,30 @@ bool EndPage();
 // Writes `length` bytes into the page, gathered with the texts before them.
 void WriteToPage(const char* bytes, std::size_t length);
 
-// Writes `length` bytes into the page after what is gathered, with one call on the stream
-// (unless the bytes are more than one call of the C library can take).
+// Writes `length` bytes into the page after what is gathered, as one piece of the page's
+// file, written as it stands.
 void WriteBlockToPage(const char* bytes, std::size_t length);
 
-// Hands what is gathered to CurOut.
-void FlushPage();
+// Whether nothing written now can make a page what was asked: no page is being built, the
+// page is not to be written, its file failed (a full disk), or it was spoiled. Reading on for
+// it would be in vain.
+bool PageFailed();
+
+// Marks the page being built as spoiled: what its file holds is not what was asked, although
+// what it gathers still reaches the file.
+void MarkPageFailed();
+
+// Whether a page being built, at any depth, writes the file that `identity` tells (a page
+// that is not written too, as its file is taken).
+bool IsBeingWritten(const FileIdentity& identity);
+
+// Whether a page being built writes that file as it goes: a copy of it into that page would
+// grow by each piece copied.
+bool IsWrittenAsItGoes(const FileIdentity& identity);
+
+// Memory ran out: every page begun leaves in its file what it gathered so far, as a page
+// written as it goes would, and the pages begun are forgotten. Takes no memory.
+void SavePagesBegun();
+
+// Whether a page is being built; none is once a build has run to its end.
+bool PageBeingBuilt();

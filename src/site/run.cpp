@@ -7,10 +7,17 @@
 #include "site/console.h"
 #include "site/done_trees.h"
 #include "site/files_in_use.h"
+#include "site/page_bytes.h"
 #include "site/page_output.h"
 #include "site/template_index.h"
 
 namespace {
+
+// When memory runs short, the blocks kept for later pages go first.
+void ReleaseSpareMemory() {
+  if (!ReleaseSpareBlocks())
+    throw std::bad_alloc();
+}
 
 void Build() {
   TellStart();
@@ -31,13 +38,11 @@ void Build() {
   ReportReadProblem("page.xml", report);
   TellPagesLoaded();
   {
-    FileInUse reading(FileUse::Read, "page.xml");
+    FileBeingRead reading("page.xml");
     for (int i = 0; i != pages->SubNodes.MemberCount; ++i)
       Process(pages->SubNodes.Axs(i));
   }
   DoneWithTree(std::move(pages));
-  // Text written outside any page is lost, as no page file is open; none is kept for later.
-  FlushPage();
   TellPagesWritten();
   ForgetTemplates();
 }
@@ -48,19 +53,22 @@ BuildOutcome RunBuild(const BuildSettings& settings) {
   BuildOutcome outcome;
   long long toldBefore = ProblemsTold();
   KeepUnchangedPages(settings.KeepUnchanged);
+  std::new_handler handler = std::set_new_handler(ReleaseSpareMemory);
   try {
     Build();
   } catch (const std::bad_alloc&) {
-    // The trees being walked are released on the way here, and the page being built is left
-    // as far as it got, with what was gathered for it.
-    FlushPage();
+    // The trees being walked are released on the way here, and the pages being built are
+    // left as far as they got, with what they gathered.
+    SavePagesBegun();
     ReleaseDoneTrees();
     ForgetTemplates();
     TellOutOfMemory();
+    std::set_new_handler(handler);
     outcome.OutOfMemory = true;
     outcome.ProblemsTold = ProblemsTold() - toldBefore;
     return outcome;
   }
+  std::set_new_handler(handler);
   if (!TreesLeftAtExit())
     ReleaseDoneTrees();
   outcome.ProblemsTold = ProblemsTold() - toldBefore;

@@ -29,13 +29,12 @@ void BuildPage(XNode* entry) {
   // Opening a file that a page around this one is writing would empty it, and that page
   // would then write over this one; such a page is expanded but not written. Every page
   // around it counts, whether or not the one directly outside could open its own file.
-  bool taken = IsInUse(FileUse::Written, *output);
-  bool opened = BeginPage(*output, !taken);
+  FileIdentity identity = IdentifyFile(*output);
+  bool taken = IsBeingWritten(identity);
+  bool opened = BeginPage(*output, identity, !taken);
   XNode* layout = FindTemplate("page");
-  if (layout) {
-    FileInUse writing(FileUse::Written, *output);
+  if (layout)
     Process(entry, layout);
-  }
   bool written = EndPage() && opened;
   if (layout == nullptr)
     TellUnknownTemplate("page");
@@ -58,7 +57,7 @@ void WalkMoreFile(XNode* entry) {
     TellMoreTooDeep(*name);
     return;
   }
-  if (IsInUse(FileUse::Read, *name)) {
+  if (IsBeingRead(*name)) {
     TellMoreAlreadyBeingRead(*name);
     return;
   }
@@ -70,7 +69,7 @@ void WalkMoreFile(XNode* entry) {
   }
   ReportReadProblem(*name, report);
   {
-    FileInUse reading(FileUse::Read, *name);
+    FileBeingRead reading(*name);
     Deeper deeper(MoreDepth);
     for (int i = 0; i != pages->SubNodes.MemberCount; ++i)
       Process(pages->SubNodes.Axs(i));

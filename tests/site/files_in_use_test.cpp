@@ -3,75 +3,61 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
+
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FilesInUse, MatchesAFileHoweverItsNameIsWritten) {
-  fs::path folder = fs::temp_directory_path() / "pagebuilder-files-in-use";
-  fs::remove_all(folder);
+using FilesBeingReadTest = TempFolderTest;
+
+TEST_F(FilesBeingReadTest, MatchesAFileHoweverItsNameIsWritten) {
   fs::create_directories(folder / "sub");
-  std::ofstream(folder / "a.xml") << "<a />";
-  std::ofstream(folder / "b.xml") << "<b />";
-  const std::string a = (folder / "a.xml").string();
+  const std::string a = Write("a.xml", "<a />");
+  const std::string b = Write("b.xml", "<b />");
   const std::string aAgain = (folder / "sub" / ".." / "." / "a.xml").string();
-  const std::string b = (folder / "b.xml").string();
   const std::string missing = (folder / "missing.xml").string();
 
-  EXPECT_FALSE(IsInUse(FileUse::Read, a.c_str()));
+  EXPECT_FALSE(IsBeingRead(a.c_str()));
   {
-    FileInUse reading(FileUse::Read, a.c_str());
-    EXPECT_TRUE(IsInUse(FileUse::Read, a.c_str()));
-    EXPECT_TRUE(IsInUse(FileUse::Read, aAgain.c_str()));
-    EXPECT_FALSE(IsInUse(FileUse::Read, b.c_str()));
-    EXPECT_FALSE(IsInUse(FileUse::Written, a.c_str()));  // the two uses are kept apart
-    EXPECT_FALSE(IsInUse(FileUse::Read, missing.c_str()));
+    FileBeingRead reading(a.c_str());
+    EXPECT_TRUE(IsBeingRead(a.c_str()));
+    EXPECT_TRUE(IsBeingRead(aAgain.c_str()));
+    EXPECT_FALSE(IsBeingRead(b.c_str()));
+    EXPECT_FALSE(IsBeingRead(missing.c_str()));
     {
-      FileInUse nested(FileUse::Read, b.c_str());
-      EXPECT_TRUE(IsInUse(FileUse::Read, b.c_str()));
-      EXPECT_TRUE(IsInUse(FileUse::Read, a.c_str()));
+      FileBeingRead nested(b.c_str());
+      EXPECT_TRUE(IsBeingRead(b.c_str()));
+      EXPECT_TRUE(IsBeingRead(a.c_str()));
     }
-    EXPECT_FALSE(IsInUse(FileUse::Read, b.c_str()));
+    EXPECT_FALSE(IsBeingRead(b.c_str()));
   }
-  EXPECT_FALSE(IsInUse(FileUse::Read, a.c_str()));
-  fs::remove_all(folder);
+  EXPECT_FALSE(IsBeingRead(a.c_str()));
 }
 
-// A hard link is the file it links to, whichever name was marked, in either use.
-TEST(FilesInUse, MatchesAFileThroughAHardLink) {
-  fs::path folder = fs::temp_directory_path() / "pagebuilder-files-in-use-linked";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  std::ofstream(folder / "a.html") << "";
-  std::ofstream(folder / "b.html") << "";
+// A hard link is the file it links to, whichever name was marked.
+TEST_F(FilesBeingReadTest, MatchesAFileThroughAHardLink) {
+  const std::string a = Write("a.xml", "");
+  const std::string b = Write("b.xml", "");
   std::error_code failed;
-  fs::create_hard_link(folder / "a.html", folder / "link.html", failed);
-  if (failed) {
-    fs::remove_all(folder);
+  fs::create_hard_link(a, folder / "link.xml", failed);
+  if (failed)
     GTEST_SKIP() << "no hard link can be made here: " << failed.message();
+  const std::string link = (folder / "link.xml").string();
+  {
+    FileBeingRead outer(a.c_str());
+    FileBeingRead inner(b.c_str());
+    EXPECT_TRUE(IsBeingRead(link.c_str()));
   }
-  const std::string a = (folder / "a.html").string();
-  const std::string link = (folder / "link.html").string();
-  const std::string b = (folder / "b.html").string();
-  for (FileUse use : {FileUse::Read, FileUse::Written}) {
-    SCOPED_TRACE(use == FileUse::Read ? "read" : "written");
-    {
-      FileInUse outer(use, a.c_str());
-      FileInUse inner(use, b.c_str());
-      EXPECT_TRUE(IsInUse(use, link.c_str()));
-    }
-    {
-      FileInUse marked(use, link.c_str());
-      EXPECT_TRUE(IsInUse(use, a.c_str()));
-      EXPECT_FALSE(IsInUse(use, b.c_str()));
-    }
-    EXPECT_FALSE(IsInUse(use, link.c_str()));
+  {
+    FileBeingRead marked(link.c_str());
+    EXPECT_TRUE(IsBeingRead(a.c_str()));
+    EXPECT_FALSE(IsBeingRead(b.c_str()));
   }
-  fs::remove_all(folder);
+  EXPECT_FALSE(IsBeingRead(link.c_str()));
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "site/build.h"
-#include "site/files_in_use.h"
 #include "site/page_output.h"
 #include "temp_folder.h"
 
@@ -27,25 +26,21 @@ std::string Pattern(std::size_t size) {
 class CopyToPageTest : public TempFolderTest {
  protected:
   void TearDown() override {
-    CurOut.close();
-    CurOut.clear();
+    while (PageBeingBuilt())
+      EndPage();
+    KeepUnchangedPages(false);
     TempFolderTest::TearDown();
   }
 
   void OpenPage() {
-    CurOut.clear();
-    CurOut.open(folder / "page.html", std::ios::out | std::ios::binary | std::ios::trunc);
-    ASSERT_TRUE(CurOut.is_open());
+    ASSERT_TRUE(BeginPage((folder / "page.html").string().c_str(), true));
     WriteToPage("<", 1);
   }
 
-  // What the page holds once closed, and whether it was written without a fault.
+  // What the page holds once ended, and whether it was written without a fault.
   std::string ClosePage(bool& written) {
     WriteToPage(">", 1);
-    FlushPage();
-    CurOut.close();
-    written = !CurOut.fail();
-    CurOut.clear();
+    written = EndPage();
     return ReadAll(folder / "page.html");
   }
 };
@@ -128,36 +123,43 @@ TEST_F(CopyToPageTest, AFileThatCannotBeReadWholeIsToldAndSpoilsOnlyAPageItReach
   }
 }
 
-// A page that includes its own file would grow by each piece copied into it, and the copy would
-// never reach the end: past a piece, such an include cannot be read whole, and is not
-// copied. A smaller one is read whole before any of it is written.
+// A page written as it goes that includes its own file would grow by each piece copied into
+// it, and the copy would never reach the end: past a piece, such an include cannot be read
+// whole, and is not copied. A smaller one is read whole before any of it is written. A page
+// gathered whole (unchanged pages kept) writes its file only when it ends, so an include of
+// its file reads the bytes the file held before, whole, whatever their size.
 TEST_F(CopyToPageTest, AnIncludeOfThePageBeingWrittenEnds) {
   const fs::path page = folder / "page.html";
   struct Case {
     const char* name;
-    std::size_t written;
+    bool kept;
+    std::size_t size;
     bool copied;
   };
   const Case cases[] = {
-      {"smaller than a piece", 5000, true},
-      {"larger than a piece", LargestWholeInclude + 5000, false},
+      {"smaller than a piece", false, 5000, true},
+      {"larger than a piece", false, LargestWholeInclude + 5000, false},
+      {"gathered, smaller than a piece", true, 5000, true},
+      {"gathered, larger than a piece", true, LargestWholeInclude + 5000, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::string old = Pattern(c.size / 2) + "old";
+    Write("page.html", old);
+    KeepUnchangedPages(c.kept);
     OpenPage();
-    FileInUse writing(FileUse::Written, page.string().c_str());
-    const std::string before = Pattern(c.written);
+    const std::string before = Pattern(c.size);
     WriteBlockToPage(before.data(), before.size());
-    CurOut.flush();
     InputFile file;
     ASSERT_TRUE(OpenInputFile(page.string().c_str(), file));
     EXPECT_EQ(CopyToPage(file, page.string().c_str()), c.copied);
     bool written = false;
     std::string bytes = ClosePage(written);
     EXPECT_TRUE(written);
+    // Written as it goes, the file holds what the page wrote so far; gathered, its old bytes.
     std::string expected = "<" + before;
     if (c.copied)
-      expected += expected;
+      expected += c.kept ? old : "<" + before;
     EXPECT_EQ(bytes.size(), expected.size() + 1);
     EXPECT_TRUE(bytes == expected + ">");
   }
@@ -168,9 +170,8 @@ TEST_F(CopyToPageTest, StopsReadingOnceThePageFails) {
   std::string path = Write("large.txt", Pattern(3 * LargestWholeInclude));
   InputFile file;
   ASSERT_TRUE(OpenInputFile(path.c_str(), file));
-  ASSERT_FALSE(CurOut.is_open());
+  ASSERT_TRUE(PageFailed());
   EXPECT_TRUE(CopyToPage(file, path.c_str()));
-  EXPECT_TRUE(CurOut.fail());
   EXPECT_EQ(file.Read, LargestWholeInclude);
   EXPECT_FALSE(file.Ended);
 }

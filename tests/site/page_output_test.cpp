@@ -31,6 +31,17 @@ std::string Text(std::size_t size, char tag) {
   return text;
 }
 
+// What a text stream stores for `text` on this system.
+std::string Stored(const std::string& text) {
+  std::string stored;
+  for (char c : text) {
+    if (c == '\n' && TextStreamsStoreCrLf)
+      stored += '\r';
+    stored += c;
+  }
+  return stored;
+}
+
 class PageOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,20 +49,17 @@ class PageOutputTest : public ::testing::Test {
            ("pagebuilder-page-output-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
             ".html");
-    CurOut.clear();
-    CurOut.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    ASSERT_TRUE(CurOut.is_open());
   }
   void TearDown() override {
-    CurOut.close();
-    CurOut.clear();
+    while (PageBeingBuilt())
+      EndPage();
+    KeepUnchangedPages(false);
     fs::remove(path);
   }
 
+  // Ends the page and gives what its file holds.
   std::string ClosePage() {
-    FlushPage();
-    CurOut.close();
-    EXPECT_FALSE(CurOut.fail());
+    EXPECT_TRUE(EndPage());
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
@@ -64,7 +72,7 @@ class PageOutputTest : public ::testing::Test {
 // Texts of every size reach the page whole and in order: those that fit where the gathered
 // ones stop, those that go to the stream on their own, and those in between.
 TEST_F(PageOutputTest, WritesTextsOfEverySizeInOrder) {
-  const std::size_t gathered = GatheredPageBytes;
+  const std::size_t gathered = PageBlockBytes;
   struct Case {
     const char* name;
     std::vector<std::size_t> sizes;
@@ -90,9 +98,7 @@ TEST_F(PageOutputTest, WritesTextsOfEverySizeInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CurOut.close();
-    CurOut.clear();
-    CurOut.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
+    ASSERT_TRUE(BeginPage(path.string().c_str(), true));
     std::string expected;
     for (std::size_t i = 0; i < c.sizes.size(); ++i) {
       std::string text = Text(c.sizes[i], static_cast<char>('a' + i % 26));
@@ -100,15 +106,16 @@ TEST_F(PageOutputTest, WritesTextsOfEverySizeInOrder) {
       expected += text;
     }
     std::string page = ClosePage();
-    ASSERT_EQ(page.size(), expected.size());
-    EXPECT_TRUE(page == expected);
+    ASSERT_EQ(page.size(), Stored(expected).size());
+    EXPECT_TRUE(page == Stored(expected));
   }
 }
 
 // A block written on its own comes after what was gathered before it.
 TEST_F(PageOutputTest, WritesABlockAfterWhatWasGathered) {
+  ASSERT_TRUE(BeginPage(path.string().c_str(), true));
   std::string before = Text(300, 'b');
-  std::string block = Text(GatheredPageBytes + 7, 'k');
+  std::string block = Text(PageBlockBytes + 7, 'k');
   std::string after = Text(5, 'a');
   WriteToPage(before.data(), before.size());
   WriteBlockToPage(block.data(), block.size());
@@ -177,17 +184,6 @@ TEST(KeptPages, LeaveAFileThatHoldsThePageAndWriteAnyOther) {
   }
   KeepUnchangedPages(false);
   fs::remove(file);
-}
-
-// What a text stream stores for `text` on this system.
-std::string Stored(const std::string& text) {
-  std::string stored;
-  for (char c : text) {
-    if (c == '\n' && TextStreamsStoreCrLf)
-      stored += '\r';
-    stored += c;
-  }
-  return stored;
 }
 
 // Line feeds are compared as the page's file stores them: as CR LF where text streams store
@@ -304,6 +300,63 @@ TEST(KeptPages, APageInsideAnotherLeavesItsBytesAlone) {
   KeepUnchangedPages(false);
   fs::remove(outer);
   fs::remove(inner);
+}
+
+// A page inside another that fails (its folder is missing, its disk is full) fails alone: the
+// page around it goes on whole, however much it writes after it.
+TEST(KeptPages, AFailedPageInsideAnotherLeavesThePageAroundItWhole) {
+  const fs::path outer = fs::temp_directory_path() / "pagebuilder-outer-of-failed.html";
+  const std::string inners[] = {
+      (fs::temp_directory_path() / "pagebuilder-no-such-folder" / "inner.html").string(),
+#ifndef _WIN32
+      "/dev/full",
+#endif
+  };
+  const std::string large = Text(3 * PageBlockBytes + 5, 'l');
+  for (bool keep : {false, true}) {
+    for (const std::string& inner : inners) {
+      SCOPED_TRACE(std::string(keep ? "kept, " : "not kept, ") + inner);
+      KeepUnchangedPages(keep);
+      ASSERT_TRUE(BeginPage(outer.string().c_str(), true));
+      WriteToPage("<", 1);
+      BeginPage(inner.c_str(), true);
+      WriteToPage("lost", 4);
+      WriteBlockToPage(large.data(), large.size());
+      EXPECT_FALSE(EndPage());
+      EXPECT_FALSE(PageFailed());
+      WriteBlockToPage(large.data(), large.size());
+      WriteToPage(">", 1);
+      EXPECT_TRUE(EndPage());
+      std::ifstream in(outer, std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      EXPECT_TRUE(bytes.str() == "<" + large + ">") << bytes.str().size() << " bytes";
+    }
+  }
+  KeepUnchangedPages(false);
+  fs::remove(outer);
+}
+
+// A page's file is being written from the page's beginning, under any of its names, also
+// while it gathers whole and its file is not made yet.
+TEST(KeptPages, APageIsBeingWrittenBeforeItsFileIsMade) {
+  const fs::path file = fs::temp_directory_path() / "pagebuilder-not-made-yet.html";
+  const fs::path other = fs::temp_directory_path() / "pagebuilder-not-made-either.html";
+  const std::string again = (fs::temp_directory_path() / "." / file.filename()).string();
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    fs::remove(file);
+    KeepUnchangedPages(keep);
+    ASSERT_TRUE(BeginPage(file.string().c_str(), true));
+    EXPECT_TRUE(IsBeingWritten(IdentifyFile(again.c_str())));
+    EXPECT_FALSE(IsBeingWritten(IdentifyFile(other.string().c_str())));
+    // Only a page written as it goes grows as it is read.
+    EXPECT_EQ(IsWrittenAsItGoes(IdentifyFile(again.c_str())), !keep);
+    EXPECT_TRUE(EndPage());
+    EXPECT_FALSE(IsBeingWritten(IdentifyFile(again.c_str())));
+  }
+  KeepUnchangedPages(false);
+  fs::remove(file);
 }
 
 }  // namespace
