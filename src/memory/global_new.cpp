@@ -8,6 +8,7 @@
 // cannot link this. Debug builds check it (PAGEBUILDER_POOL_CHECKS_THREAD, on without NDEBUG).
 #include "memory/global_new.h"
 
+#include <cstdlib>
 #include <new>
 #include <type_traits>
 
@@ -64,8 +65,13 @@ inline void CheckThread() noexcept {
 #endif
 }
 
-// After the pool found no memory: the new-handler may free some, else the request fails.
+// After the pool found no memory: the system allocator may still serve a small request when
+// no chunk can be had (a chunk is megabytes, and the first is taken while static objects are
+// made, before main), then the new-handler may free some, else the request fails. A block the
+// system allocator gave goes back to it, as any that is not the pool's.
 void* RetryOrThrow(std::size_t size) {
+  if (void* block = std::malloc(size != 0 ? size : 1))
+    return block;
   for (;;) {
     std::new_handler handler = std::get_new_handler();
     if (handler == nullptr)
