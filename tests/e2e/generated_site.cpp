@@ -225,6 +225,17 @@ bool Generate(const std::string& line, const fs::path& site, GeneratedSite& resu
     fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(seconds));
     return true;
   }
+  if (name == "expect-nul-bytes") {
+    std::string path;
+    std::uintmax_t bytes = 0;
+    words >> path >> bytes;
+    if (path.empty()) {
+      error = "no path in: " + line;
+      return false;
+    }
+    result.ExpectedDigests[path] = {bytes, DigestRepeated(EmptyDigest, '\0', bytes)};
+    return true;
+  }
   if (name == "sparse-file") {
     std::string path;
     std::uintmax_t bytes = 0;

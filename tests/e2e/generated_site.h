@@ -30,6 +30,8 @@
 //   sparse-file PATH BYTES  a file of BYTES NUL bytes that takes no room on disk (skips where
 //                           the file system cannot make one)
 //   old-time PATH SECONDS   sets the time the file at PATH was last written to SECONDS ago
+//   expect-nul-bytes PATH BYTES  the run leaves at PATH a file of BYTES NUL bytes (as pages of
+//                           sparse files hold), checked by its size and digest
 // A generator writes into the site and may add expected files, by path under the site.
 struct GeneratedSite {
   std::map<std::filesystem::path, std::string> ExpectedFiles;

@@ -7,6 +7,9 @@
 //   environment optional: the variables the run is given, one NAME=VALUE a line
 //   labels      optional: CTest labels, one a line; "large" runs the case on its own
 //   arguments   optional: the command-line arguments, one a line (none without the file)
+//   variants    optional: further runs of the case, one a line, each with the arguments on its
+//               line (separated by blanks) after the case's own, all with the same
+//               expectations: a behaviour that an option must leave as it is
 //   memory      optional: the most address space the run may map, in MiB, for a case about
 //               memory (POSIX; skipped under AddressSanitizer, which maps far more at start)
 //   pipe        optional: the console goes through a pipe rather than straight into a file,
@@ -24,6 +27,7 @@
 // the console and page files are text streams there, so each line feed becomes CR LF.
 //
 // Usage: run_e2e_case <pagebuilder> <case folder> [<input folder, instead of input/>]
+//                     [-- <argument given to every run, after the case's own>...]
 
 #include <algorithm>
 #include <cstdlib>
@@ -276,14 +280,10 @@ int RunWithMemoryLimit(const std::string& program, const fs::path& console,
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    std::cerr << "usage: run_e2e_case <pagebuilder> <case folder> [<input folder>]\n";
-    return 2;
-  }
-  fs::path binary = fs::absolute(argv[1]);
-  fs::path caseDir = fs::absolute(argv[2]);
-  fs::path input = argc == 4 ? fs::absolute(argv[3]) : caseDir / "input";
+// Runs the case once, with `extra` (quoted arguments) after the case's own arguments; gives
+// 0 when it passed, 1 when it failed, 2 when it cannot be run, Skipped when it cannot run here.
+int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& input,
+            const std::string& extra) {
   fs::path expected = caseDir / "expected";
 
 #ifdef _WIN32
@@ -306,6 +306,7 @@ int main(int argc, char** argv) {
     std::cout << "arguments: a line holds a quote, $, `, \\, % or !, which the shells read\n";
     return 2;
   }
+  arguments += extra;
 
   fs::path work = FreshFolder(caseDir.filename().string());
   fs::path site = work / "site";
@@ -388,7 +389,7 @@ int main(int argc, char** argv) {
 
   fs::current_path(site);
   std::cout.flush();
-  int status = RunWithMemoryLimit(Quoted(binary.make_preferred()) + arguments,
+  int status = RunWithMemoryLimit(Quoted(fs::path(binary).make_preferred()) + arguments,
                                   console.make_preferred(), errors.make_preferred(),
                                   fs::exists(caseDir / "pipe"), memoryLimit);
   makeReadable();
@@ -474,4 +475,51 @@ int main(int argc, char** argv) {
   }
   std::cout << "the site is left in " << site.string() << "\n";
   return 1;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: run_e2e_case <pagebuilder> <case folder> [<input folder>] "
+                 "[-- <argument>...]\n";
+    return 2;
+  }
+  fs::path binary = fs::absolute(argv[1]);
+  fs::path caseDir = fs::absolute(argv[2]);
+  int next = 3;
+  fs::path input = caseDir / "input";
+  if (next < argc && std::string(argv[next]) != "--")
+    input = fs::absolute(argv[next++]);
+  // Arguments for every run of the case, after its own.
+  std::string always;
+  if (next < argc && std::string(argv[next]) == "--")
+    for (++next; next < argc; ++next)
+      always += std::string(" \"") + argv[next] + "\"";
+  // The case as it stands, then as each variant asks, all to the same expectations.
+  std::vector<std::string> runs = {always};
+  if (fs::exists(caseDir / "variants")) {
+    std::istringstream lines(ReadBytes(caseDir / "variants"));
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      if (line.find_first_of("\"$`\\%!") != std::string::npos) {
+        std::cout << "variants: a line holds a quote, $, `, \\, % or !, which the shells read\n";
+        return 2;
+      }
+      std::istringstream words(line);
+      std::string word;
+      std::string variant;
+      while (words >> word)
+        variant += " \"" + word + "\"";
+      runs.push_back(variant + always);
+    }
+  }
+  for (const std::string& extra : runs) {
+    if (runs.size() > 1)
+      std::cout << "run with the arguments:" << (extra.empty() ? " (none more)" : extra) << "\n";
+    int result = RunOnce(binary, caseDir, input, extra);
+    if (result != 0)
+      return result;
+  }
+  return 0;
 }
