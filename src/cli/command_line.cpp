@@ -21,8 +21,7 @@ bool NamesAFolder(const char* word) {
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv) {
-  Options options =
-      ParseOptions(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0), NamesAFolder);
+  Options options = ParseOptions(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0), NamesAFolder);
   if (!options.Error.empty()) {
     TellUsageError(options.Error.c_str());
     return ExitUsage;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -143,9 +144,9 @@ TEST(Options, HintsAtEachListedOption) {
     std::string slip = name;
     // A short option's letter in the other case; a long option's last letter dropped.
     if (slip.size() == 2) {
-      char& letter = slip[1];
-      letter = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A'
-                                                                 : letter - 'A' + 'a');
+      const int letter = static_cast<unsigned char>(slip[1]);
+      slip[1] =
+          static_cast<char>(std::isupper(letter) ? std::tolower(letter) : std::toupper(letter));
     } else {
       slip.pop_back();
     }
@@ -164,11 +165,13 @@ TEST(Options, HintsAtMinusCOnlyForAWordThatNamesAFolder) {
     std::vector<std::string> asked;
   };
   const Case cases[] = {
-      {{"site"}, "pagebuilder: unexpected argument 'site' (to build in a folder, use -C site)",
+      {{"site"},
+       "pagebuilder: unexpected argument 'site' (to build in a folder, use -C site)",
        {"site"}},
       {{"blog"}, "pagebuilder: unexpected argument 'blog'", {"blog"}},
       // After "--", "-C" is a word: the hint fits only where a folder bears that name.
-      {{"--", "-C"}, "pagebuilder: unexpected argument '-C' (to build in a folder, use -C -C)",
+      {{"--", "-C"},
+       "pagebuilder: unexpected argument '-C' (to build in a folder, use -C -C)",
        {"-C"}},
       {{"--", "--strict"}, "pagebuilder: unexpected argument '--strict'", {"--strict"}},
       // Only the first stray word is looked for, and never what -C names.
