@@ -22,13 +22,49 @@ set(CPACK_GENERATOR ZIP)
 if(NOT WIN32)
   # Name the machine in the .zip: it holds a program built for it.
   set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+endif()
+
+# Whether cpack makes the .deb as well, as PAGEBUILDER_DEB asks: ON (the package preset sets
+# it) stops the configure step when the .deb cannot be made, so that the preset never passes
+# with the .zip alone; AUTO makes it when it can, and says why when it cannot.
+string(TOUPPER "${PAGEBUILDER_DEB}" deb_wanted)
+set(deb_required OFF)
+if(PAGEBUILDER_DEB AND NOT deb_wanted STREQUAL "AUTO")
+  set(deb_required ON)
+endif()
+if(WIN32 AND deb_required)
+  message(FATAL_ERROR "A .deb holds a program for Debian, not for Windows: configure with "
+                      "-DPAGEBUILDER_DEB=OFF, or AUTO")
+elseif(NOT WIN32 AND PAGEBUILDER_DEB)
   find_program(PAGEBUILDER_DPKG dpkg)
+  # cpack asks file which of the package's files are programs (dpkg-dev does not bring it),
+  # and reads their dependencies with dpkg-shlibdeps, from dpkg-dev: a .deb without its
+  # dependencies would install where it cannot run.
   find_program(PAGEBUILDER_DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if(PAGEBUILDER_DPKG AND PAGEBUILDER_DPKG_SHLIBDEPS)
+  find_program(PAGEBUILDER_FILE file)
+  set(deb_tools_missing)
+  # A program found by an earlier configure is kept in the cache, even once it is removed.
+  foreach(tool DPKG DPKG_SHLIBDEPS FILE)
+    if(NOT PAGEBUILDER_${tool} OR NOT EXISTS "${PAGEBUILDER_${tool}}")
+      string(TOLOWER ${tool} name)
+      string(REPLACE _ - name ${name})
+      list(APPEND deb_tools_missing ${name})
+    endif()
+  endforeach()
+  list(JOIN deb_tools_missing ", " deb_tools_missing_text)
+  if(NOT deb_tools_missing)
     list(APPEND CPACK_GENERATOR DEB)
-  elseif(PAGEBUILDER_DPKG)
-    # A .deb without its dependencies would install where it cannot run.
-    message(NOTICE "dpkg-shlibdeps not found (apt-get install dpkg-dev): cpack makes no .deb")
+  elseif(deb_required)
+    message(FATAL_ERROR "PAGEBUILDER_DEB=ON (as the package preset sets) asks for the .deb, "
+                        "which needs dpkg, dpkg-shlibdeps and file; not found: "
+                        "${deb_tools_missing_text}. On Debian, install them with apt-get install "
+                        "dpkg-dev file; or configure with -DPAGEBUILDER_DEB=AUTO to make the "
+                        ".zip alone")
+  elseif(NOT "dpkg" IN_LIST deb_tools_missing)
+    # Told only on a system of .debs: elsewhere the .zip alone is what is wanted.
+    message(NOTICE "cpack makes no .deb, which needs dpkg-shlibdeps and file; not found: "
+                   "${deb_tools_missing_text} (apt-get install dpkg-dev file adds them; "
+                   "-DPAGEBUILDER_DEB=ON makes them required)")
   endif()
 endif()
 

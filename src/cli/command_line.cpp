@@ -9,8 +9,19 @@
 #include "site/console.h"
 #include "site/done_trees.h"
 
+namespace {
+
+// A stray word is hinted at as a folder for -C only when it names one, seen from where the
+// program was started.
+bool NamesAFolder(const char* word) {
+  std::error_code error;
+  return std::filesystem::is_directory(word, error);
+}
+
+}  // namespace
+
 int RunCommandLine(int argc, const char* const* argv) {
-  Options options = ParseOptions(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0));
+  Options options = ParseOptions(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0), NamesAFolder);
   if (!options.Error.empty()) {
     TellUsageError(options.Error.c_str());
     return ExitUsage;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "cli/option_hints.h"
+
 #ifndef PAGEBUILDER_VERSION
 #error "the build names the version in PAGEBUILDER_VERSION"
 #endif
@@ -34,6 +36,23 @@ bool IsLong(const char* argument, const char* name, const char*& value) {
   return true;
 }
 
+// An unknown option, with the one it is a slip of, when there is one.
+std::string UnknownOption(const char* argument) {
+  std::string why = "unknown option " + Quoted(argument);
+  std::string meant = ClosestOption(argument, OptionNames());
+  if (!meant.empty())
+    why += " (did you mean " + Quoted(meant) + "?)";
+  return why;
+}
+
+// A word where none belongs: a folder meant for -C, when it names one.
+std::string UnexpectedArgument(const char* argument, const FolderTest& isFolder) {
+  std::string why = "unexpected argument " + Quoted(argument);
+  if (isFolder && isFolder(argument))
+    why += std::string(" (to build in a folder, use -C ") + argument + ")";
+  return why;
+}
+
 }  // namespace
 
 const std::vector<OptionHelp>& OptionList() {
@@ -47,16 +66,16 @@ const std::vector<OptionHelp>& OptionList() {
   return list;
 }
 
-Options ParseOptions(int argc, const char* const* argv) {
+Options ParseOptions(int argc, const char* const* argv, const FolderTest& isFolder) {
   Options options;
   bool optionsEnded = false;
   for (int i = 0; i < argc; ++i) {
     const char* argument = argv[i];
     const char* value = nullptr;
     if (optionsEnded || argument[0] != '-' || argument[1] == '\0') {
-      // A word where none belongs: most likely a folder meant for -C.
-      Fail(options, "unexpected argument " + Quoted(argument) + " (to build in a folder, use -C " +
-                        argument + ")");
+      // Only the first fault is told, so the folder is looked for only then.
+      if (options.Error.empty())
+        Fail(options, UnexpectedArgument(argument, isFolder));
     } else if (std::strcmp(argument, "--") == 0) {
       optionsEnded = true;
     } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
@@ -86,7 +105,7 @@ Options ParseOptions(int argc, const char* const* argv) {
       std::string name(argument, static_cast<std::size_t>(value - 1 - argument));
       Fail(options, "option " + Quoted(name) + " takes no value");
     } else {
-      Fail(options, "unknown option " + Quoted(argument));
+      Fail(options, UnknownOption(argument));
     }
   }
   return options;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,13 @@ struct OptionHelp {
 // The options, in the order in which the usage text lists them.
 const std::vector<OptionHelp>& OptionList();
 
-// Reads the arguments after the program's name.
-Options ParseOptions(int argc, const char* const* argv);
+// Tells whether a word names a folder that exists.
+using FolderTest = std::function<bool(const char* word)>;
+
+// Reads the arguments after the program's name. A stray word that `isFolder` says names a
+// folder is told with the -C that would enter it; without `isFolder`, with none. That test is
+// the one look at anything outside the arguments.
+Options ParseOptions(int argc, const char* const* argv, const FolderTest& isFolder = {});
 
 // The text that --help prints.
 std::string UsageText();

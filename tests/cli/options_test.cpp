@@ -3,14 +3,37 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "cli/option_hints.h"
+
 namespace {
 
-Options Parse(const std::vector<const char*>& arguments) {
-  return ParseOptions(static_cast<int>(arguments.size()), arguments.data());
+Options Parse(const std::vector<const char*>& arguments, const FolderTest& isFolder = {}) {
+  return ParseOptions(static_cast<int>(arguments.size()), arguments.data(), isFolder);
 }
+
+std::string Shown(const std::vector<const char*>& arguments) {
+  std::string shown;
+  for (const char* argument : arguments)
+    shown += std::string(" ") + argument;
+  return shown;
+}
+
+// A look at the file system that finds the folders "site" and "-C" alone, and keeps the words
+// it was asked about.
+struct PretendFolders {
+  std::vector<std::string> Asked;
+  FolderTest Test() {
+    return [this](const char* word) {
+      Asked.emplace_back(word);
+      return std::strcmp(word, "site") == 0 || std::strcmp(word, "-C") == 0;
+    };
+  }
+};
 
 TEST(Options, ReadsEachOptionInEachOfItsForms) {
   struct Case {
@@ -60,7 +83,7 @@ TEST(Options, NamesWhatItCannotFollowAndPointsAtHelp) {
       {{"-x"}, "pagebuilder: unknown option '-x'"},
       {{"-hv"}, "pagebuilder: unknown option '-hv'"},
       {{"--helpme"}, "pagebuilder: unknown option '--helpme'"},
-      {{"site"}, "pagebuilder: unexpected argument 'site' (to build in a folder, use -C site)"},
+      {{"site"}, "pagebuilder: unexpected argument 'site'"},
       {{"-"}, "pagebuilder: unexpected argument '-'"},
       {{"--", "--help"}, "pagebuilder: unexpected argument '--help'"},
       {{"-C"}, "pagebuilder: option '-C' needs a folder"},
@@ -85,6 +108,90 @@ TEST(Options, NamesWhatItCannotFollowAndPointsAtHelp) {
     EXPECT_EQ(error.substr(error.size() - seeHelp.size()), seeHelp);
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+TEST(Options, HintsAtTheOptionASlipIsOf) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"-c", "site"}, "pagebuilder: unknown option '-c' (did you mean '-C'?)"},
+      {{"--strcit"}, "pagebuilder: unknown option '--strcit' (did you mean '--strict'?)"},
+      {{"--keep-unchaged"},
+       "pagebuilder: unknown option '--keep-unchaged' (did you mean '--keep-unchanged'?)"},
+      {{"--Help"}, "pagebuilder: unknown option '--Help' (did you mean '--help'?)"},
+      {{"-version"}, "pagebuilder: unknown option '-version' (did you mean '--version'?)"},
+      {{"--directroy=site"},
+       "pagebuilder: unknown option '--directroy=site' (did you mean '--directory'?)"},
+      // Nothing is hinted at when nothing is close.
+      {{"-x"}, "pagebuilder: unknown option '-x'"},
+      {{"-hv"}, "pagebuilder: unknown option '-hv'"},
+      {{"--frobnicate"}, "pagebuilder: unknown option '--frobnicate'"},
+      // The first fault is told, with its own hint.
+      {{"--strict", "--verison", "-c"},
+       "pagebuilder: unknown option '--verison' (did you mean '--version'?)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.arguments));
+    EXPECT_EQ(Parse(c.arguments).Error, std::string(c.error) + "; see 'pagebuilder --help'");
+  }
+}
+
+// Each option the usage text lists is hinted at, with no list of names but that one.
+TEST(Options, HintsAtEachListedOption) {
+  for (std::string name : OptionNames()) {
+    std::string slip = name;
+    // A short option's letter in the other case; a long option's last letter dropped.
+    if (slip.size() == 2) {
+      const int letter = static_cast<unsigned char>(slip[1]);
+      slip[1] =
+          static_cast<char>(std::isupper(letter) ? std::tolower(letter) : std::toupper(letter));
+    } else {
+      slip.pop_back();
+    }
+    SCOPED_TRACE(slip);
+    std::string error = Parse({slip.c_str()}).Error;
+    EXPECT_EQ(error, "pagebuilder: unknown option '" + slip + "' (did you mean '" + name +
+                         "'?); see 'pagebuilder --help'");
+  }
+}
+
+TEST(Options, HintsAtMinusCOnlyForAWordThatNamesAFolder) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* error;
+    // The words parsing asked about.
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {{"site"},
+       "pagebuilder: unexpected argument 'site' (to build in a folder, use -C site)",
+       {"site"}},
+      {{"blog"}, "pagebuilder: unexpected argument 'blog'", {"blog"}},
+      // After "--", "-C" is a word: the hint fits only where a folder bears that name.
+      {{"--", "-C"},
+       "pagebuilder: unexpected argument '-C' (to build in a folder, use -C -C)",
+       {"-C"}},
+      {{"--", "--strict"}, "pagebuilder: unexpected argument '--strict'", {"--strict"}},
+      // Only the first stray word is looked for, and never what -C names.
+      {{"-C", "site", "blog", "site"}, "pagebuilder: unexpected argument 'blog'", {"blog"}},
+      {{"--frobnicate", "site"}, "pagebuilder: unknown option '--frobnicate'", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.arguments));
+    PretendFolders folders;
+    EXPECT_EQ(Parse(c.arguments, folders.Test()).Error,
+              std::string(c.error) + "; see 'pagebuilder --help'");
+    EXPECT_EQ(folders.Asked, c.asked);
+  }
+  // Without the test, no word is taken for a folder.
+  EXPECT_EQ(Parse({"site"}).Error,
+            "pagebuilder: unexpected argument 'site'; see 'pagebuilder --help'");
+  // A command line that can be followed asks about nothing.
+  PretendFolders folders;
+  EXPECT_EQ(Parse({"-C", "site", "--strict"}, folders.Test()).Error, "");
+  EXPECT_TRUE(folders.Asked.empty());
 }
 
 TEST(Options, TheVersionIsOneLineOfTheProgramsNameAndNumbers) {
