@@ -73,9 +73,10 @@ def measure(command, cwd, env=None):
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     report = result.stderr.decode(errors="replace").rstrip().splitlines()
     figures = report[-1].split() if report else []
-    if len(figures) != 5 or figures[0] != "measure" or figures[4] != "0":
+    if len(figures) != 6 or figures[0] != "measure" or figures[5] != "0":
         sys.exit("%s failed:\n%s" % (command[0], "\n".join(report)))
-    return float(figures[1]), float(figures[2]), int(figures[3]), result.stdout.decode(errors="replace")
+    cpu = float(figures[2]) + float(figures[3])
+    return float(figures[1]), cpu, int(figures[4]), result.stdout.decode(errors="replace")
 
 
 def fresh_output(site):
