@@ -41,6 +41,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build-bench")
 sys.path.insert(0, os.path.join(ROOT, "bench"))
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 import generate_site  # noqa: E402
 
 PAGE_FILES = ["page.xml", "more/part1.xml", "more/part2.xml"]
