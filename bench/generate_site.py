@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes a benchmark site of N pages, deterministically, into a folder:
+"""Writes a benchmark site of N pages of one of two shapes, deterministically, into a folder:
 
   template.xml, header.html     the templates and the shared header every page includes
   page.xml, more/part1.xml,     the pages: a quarter in page.xml, the rest in two further
@@ -11,7 +11,15 @@
 Every page lands in out/ under the folder the build runs in. The templates are described once
 below and turned into template.xml, the stylesheet and the expected pages alike.
 
-usage: generate_site.py PAGES FOLDER
+The light shape (the default) is the site whose figures are compared from round to round, and
+must not change: a page of 12 sub-entries (a list of 8 items among them), about 3.0 KB of
+markup and 5.0 KB of page. The heavy shape puts more of each page in the markup and in the
+templates, as a long article has it: 20 sub-entries a page (a list of 6 items among them, and
+figures, a quote, a side note and a block of code, with templates of their own), about 4.9 KB
+of markup and 7.4 KB of page: more to read and expand a page, and more bytes written for each
+file created.
+
+usage: generate_site.py PAGES FOLDER [light|heavy]
 """
 import os
 import random
@@ -60,6 +68,31 @@ TEMPLATES = {
         ("raw", "</li>\n"),
     ],
 }
+
+# The heavy shape's templates: the light ones, and four more whose literal text is a larger
+# share of what they write.
+HEAVY_TEMPLATES = dict(TEMPLATES, **{
+    "figure": [
+        ("raw", '<figure class="photo">\n\t<img src="'), ("paste", "src"),
+        ("raw", '" alt="'), ("paste", "alt"),
+        ("raw", '" loading="lazy" decoding="async" width="960" height="640"\n\t\tsizes="(max-width: 960px) 100vw, 960px">\n'),
+        ("if", "caption", [("raw", "\t<figcaption>"), ("paste", "caption"), ("raw", "</figcaption>\n")]),
+        ("raw", "</figure>\n"),
+    ],
+    "quote": [
+        ("raw", '<blockquote class="pull" cite="#more">\n\t<p>'), ("paste", "text"), ("raw", "</p>\n"),
+        ("if", "cite", [("raw", '\t<footer><cite>'), ("paste", "cite"), ("raw", "</cite></footer>\n")]),
+        ("raw", "</blockquote>\n"),
+    ],
+    "aside": [
+        ("raw", '<aside class="note" role="note" aria-label="Side note">\n\t<h3 class="note-title">'), ("paste", "title"),
+        ("raw", '</h3>\n\t<p class="note-text">'), ("paste", "text"), ("raw", "</p>\n</aside>\n"),
+    ],
+    "code": [
+        ("raw", '<figure class="listing">\n\t<pre><code class="language-text">'), ("paste", "text"),
+        ("raw", "</code></pre>\n</figure>\n"),
+    ],
+})
 
 WORDS = ("river stone lantern meadow harbour ledger quiet north orchard copper signal "
          "winter bridge paper field garden market window letter season morning valley "
@@ -119,6 +152,69 @@ def make_page(rng, number):
     return page
 
 
+def listing(rng):
+    """A few lines of code, indented by tabs, so that values hold line feeds and tabs."""
+    lines = []
+    for i in range(rng.randint(4, 7)):
+        lines.append("\t" * rng.randint(0, 2) + "%s(%s);" % (rng.choice(WORDS[:22]), sentence(rng, 6, 24)))
+    return "\n".join(lines)
+
+
+def make_heavy_page(rng, number):
+    page = Entry("page", [("output", "out/p%06d.html" % number),
+                          ("title", sentence(rng, 12, 40).capitalize() + " #%d" % number),
+                          ("description", sentence(rng, 60, 120))])
+    if rng.random() < 0.5:
+        page.attributes.append(("author", rng.choice(["Ana Ruiz", "Jörg Maß", 'Sam "Doc" Lee'])))
+
+    def para():
+        entry = Entry("para", [("text", sentence(rng, 130, 320))])
+        if rng.random() < 0.2:
+            entry.attributes.append(("note", sentence(rng, 20, 60)))
+        return entry
+
+    def figure(i):
+        entry = Entry("figure", [("src", "/images/%d/%d-%s.jpg" % (number, i, rng.choice(WORDS[:22]))),
+                                 ("alt", sentence(rng, 20, 60))])
+        if rng.random() < 0.7:
+            entry.attributes.append(("caption", sentence(rng, 30, 90)))
+        return entry
+
+    items = []
+    for i in range(6):
+        item = Entry("item", [("text", sentence(rng, 8, 30))])
+        if rng.random() < 0.5:
+            item.attributes.append(("href", "https://example.org/notes/%d/%d?ref=list&amp=1" % (number, i)))
+        items.append(item)
+    quote = Entry("quote", [("text", sentence(rng, 80, 200))])
+    if rng.random() < 0.6:
+        quote.attributes.append(("cite", rng.choice(["Ana Ruiz", "Jörg Maß", 'Sam "Doc" Lee'])))
+    # 20 sub-entries, in the order an article has them.
+    page.children = (
+        [Entry("include", [("value", "header.html")]),
+         Entry("heading", [("id", "intro"), ("text", sentence(rng, 10, 30))])]
+        + [para() for _ in range(3)]
+        + [figure(1)]
+        + [para() for _ in range(2)]
+        + [Entry("list", [], items),
+           Entry("heading", [("id", "method"), ("text", sentence(rng, 10, 30))]),
+           Entry("code", [("text", listing(rng))])]
+        + [para() for _ in range(2)]
+        + [quote, figure(2)]
+        + [para() for _ in range(2)]
+        + [Entry("aside", [("title", sentence(rng, 10, 30)), ("text", sentence(rng, 80, 200))]),
+           Entry("heading", [("id", "more"), ("text", sentence(rng, 10, 30))])]
+        + [para() for _ in range(2)])
+    return page
+
+
+# What each shape's pages are made of: its templates, and how a page of it is made.
+SHAPES = {
+    "light": (TEMPLATES, make_page),
+    "heavy": (HEAVY_TEMPLATES, make_heavy_page),
+}
+
+
 # --- the markup that pagebuilder reads
 def markup_value(text):
     return text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n").replace("\t", "\\t")
@@ -146,9 +242,9 @@ def markup_directives(directives, indent):
     return out
 
 
-def template_xml():
+def template_xml(templates):
     body = "".join("  <%s>\n%s  </%s>\n" % (name, markup_directives(ds, "    "), name)
-                   for name, ds in TEMPLATES.items())
+                   for name, ds in templates.items())
     return "<templates>\n" + body + "</templates>\n"
 
 
@@ -186,9 +282,9 @@ def xslt_directives(directives):
     return out
 
 
-def site_xsl(header):
+def site_xsl(header, described):
     templates = ""
-    for name, directives in TEMPLATES.items():
+    for name, directives in described.items():
         body = xslt_directives(directives)
         if name == "page":
             body = ('<exsl:document href="{@output}" method="text" encoding="UTF-8">%s'
@@ -207,7 +303,7 @@ def site_xsl(header):
 
 
 # --- the pages as they must come out
-def expand(entry, directives, header, out):
+def expand(entry, directives, templates, header, out):
     for d in directives:
         if d[0] == "raw":
             out.append(d[1])
@@ -217,13 +313,13 @@ def expand(entry, directives, header, out):
                 out.append(value)
         elif d[0] == "if":
             if entry.get(d[1]) is not None:
-                expand(entry, d[2], header, out)
+                expand(entry, d[2], templates, header, out)
         elif d[0] == "dosubs":
             for child in entry.children:
                 if child.name == "include":
                     out.append(header)
                 else:
-                    expand(child, TEMPLATES[child.name], header, out)
+                    expand(child, templates[child.name], templates, header, out)
         elif d[0] == "date":
             out.append(DATE)
 
@@ -245,13 +341,14 @@ def write(path, text):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] not in SHAPES):
         sys.exit(__doc__)
     count = int(sys.argv[1])
     folder = sys.argv[2]
+    templates, make = SHAPES[sys.argv[3] if len(sys.argv) == 4 else "light"]
     rng = random.Random(20261222)
     header = header_html(rng)
-    pages = [make_page(rng, i) for i in range(count)]
+    pages = [make(rng, i) for i in range(count)]
 
     first = count // 4
     second = first + (count - first) // 2
@@ -259,7 +356,7 @@ def main():
     part1 = Entry("part1", [], pages[first:second] + [Entry("more", [("value", "more/part2.xml")])])
     main_file = Entry("pages", [], pages[:first] + [Entry("more", [("value", "more/part1.xml")])])
 
-    write(os.path.join(folder, "template.xml"), template_xml())
+    write(os.path.join(folder, "template.xml"), template_xml(templates))
     write(os.path.join(folder, "header.html"), header)
     write(os.path.join(folder, "page.xml"), markup_entry(main_file, ""))
     write(os.path.join(folder, "more", "part1.xml"), markup_entry(part1, ""))
@@ -267,10 +364,10 @@ def main():
     write(os.path.join(folder, "site.xml"),
           '<?xml version="1.0" encoding="UTF-8"?>\n<site>\n%s</site>\n'
           % "".join(xml_entry(page, " ") for page in pages))
-    write(os.path.join(folder, "site.xsl"), site_xsl(header))
+    write(os.path.join(folder, "site.xsl"), site_xsl(header, templates))
     for page in pages:
         out = []
-        expand(page, TEMPLATES["page"], header, out)
+        expand(page, templates["page"], templates, header, out)
         write(os.path.join(folder, "expected", page.get("output")), "".join(out))
 
 

@@ -1,6 +1,8 @@
-// Runs a command and prints its wall seconds, CPU seconds and peak resident memory, then its
-// exit status, on one line before the command's own standard output. A process this small
-// starts the command, so the peak is the command's own. POSIX only, like the benchmark.
+// Runs a command and prints its wall seconds, user and system CPU seconds and peak resident
+// memory, then its exit status, on one line of standard error once the command has ended. User
+// and system time stand apart because they tell whether the program or the kernel (creating and
+// writing the files) holds a run. A process this small starts the command, so the peak is the
+// command's own. POSIX only, like the benchmark.
 //
 // usage: measure COMMAND [ARGUMENT...]
 #include <sys/resource.h>
@@ -26,9 +28,10 @@ int main(int argc, char** argv) {
   rusage usage{};
   wait4(child, &status, 0, &usage);
   std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-  double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-               usage.ru_stime.tv_usec / 1e6;
+  double user = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
+  double system = usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
   int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::fprintf(stderr, "measure %.6f %.6f %ld %d\n", wall.count(), cpu, usage.ru_maxrss, code);
+  std::fprintf(stderr, "measure %.6f %.6f %.6f %ld %d\n", wall.count(), user, system,
+               usage.ru_maxrss, code);
   return code;
 }
