@@ -46,6 +46,7 @@ int RunCommandLine(int argc, const char* const* argv) {
   LeaveTreesAtExit(true);
   BuildSettings settings;
   settings.KeepUnchanged = options.KeepUnchanged;
+  settings.Quiet = options.Quiet;
   BuildOutcome outcome = RunBuild(settings);
   if (outcome.OutOfMemory)
     return ExitOutOfMemory;

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <cstring>
+#include <string>
 
 #include "cli/option_hints.h"
 
@@ -36,6 +37,39 @@ bool IsLong(const char* argument, const char* name, const char*& value) {
   return true;
 }
 
+// The value of an option that takes one: what follows "=" or the option's letter, or the next
+// argument; null when there is none.
+const char* ValueOf(const char* attached, int argc, const char* const* argv, int& i) {
+  if (attached != nullptr)
+    return attached;
+  return i + 1 < argc ? argv[++i] : nullptr;
+}
+
+// A count of threads, 1 to MaxJobs; 0 when `text` is not one.
+int JobsOf(const char* text) {
+  int jobs = 0;
+  if (*text == '\0')
+    return 0;
+  for (; *text != '\0'; ++text) {
+    if (*text < '0' || *text > '9')
+      return 0;
+    jobs = jobs * 10 + (*text - '0');
+    if (jobs > MaxJobs)
+      return 0;
+  }
+  return jobs;
+}
+
+// Options that make no sense together, told as the first fault when nothing else was.
+void CheckTogether(Options& options) {
+  if (!options.DepfileTarget.empty() && options.Depfile.empty())
+    Fail(options, "option '--depfile-target' names the target of a depfile: give --depfile too");
+  if (options.Watch && options.Strict)
+    Fail(options,
+         "options '--watch' and '--strict' cannot be taken together: a watch ends only when "
+         "interrupted, and its status tells nothing of a build");
+}
+
 // An unknown option, with the one it is a slip of, when there is one.
 std::string UnknownOption(const char* argument) {
   std::string why = "unknown option " + Quoted(argument);
@@ -60,6 +94,12 @@ const std::vector<OptionHelp>& OptionList() {
       {"-C DIR, --directory=DIR", "work in DIR, as if started there"},
       {"--strict", "end with status 1 when the build told of anything but its progress"},
       {"--keep-unchanged", "leave alone a page file that holds the page already, its time kept"},
+      {"-q, --quiet", "print only the lines that tell of a problem"},
+      {"--depfile=FILE", "write into FILE a make rule of the pages and their inputs"},
+      {"--depfile-target=NAME", "name NAME as that rule's target, not the pages"},
+      {"--watch", "build again whenever an input changes, keeping unchanged pages"},
+      {"--prune", "remove the pages of the last build that this one no longer has"},
+      {"-j N, --jobs=N", "write the pages on N threads (-j 1: each as it is built)"},
       {"-h, --help", "print this help and exit"},
       {"--version", "print the version and exit"},
   };
@@ -86,6 +126,34 @@ Options ParseOptions(int argc, const char* const* argv, const FolderTest& isFold
       options.Strict = true;
     } else if (std::strcmp(argument, "--keep-unchanged") == 0) {
       options.KeepUnchanged = true;
+    } else if (std::strcmp(argument, "-q") == 0 || std::strcmp(argument, "--quiet") == 0) {
+      options.Quiet = true;
+    } else if (std::strcmp(argument, "--watch") == 0) {
+      options.Watch = true;
+    } else if (std::strcmp(argument, "--prune") == 0) {
+      options.Prune = true;
+    } else if (IsLong(argument, "--depfile", value)) {
+      const char* file = ValueOf(value, argc, argv, i);
+      if (file == nullptr || *file == '\0')
+        Fail(options, "option '--depfile' needs a file");
+      else
+        options.Depfile = file;
+    } else if (IsLong(argument, "--depfile-target", value)) {
+      const char* target = ValueOf(value, argc, argv, i);
+      if (target == nullptr || *target == '\0')
+        Fail(options, "option '--depfile-target' needs a name");
+      else
+        options.DepfileTarget = target;
+    } else if (std::strncmp(argument, "-j", 2) == 0 || IsLong(argument, "--jobs", value)) {
+      // -j N, -jN, --jobs=N or --jobs N.
+      const char* name = argument[1] == 'j' ? "-j" : "--jobs";
+      const char* attached = argument[1] == 'j' ? (argument[2] != '\0' ? argument + 2 : nullptr) : value;
+      const char* count = ValueOf(attached, argc, argv, i);
+      if (count == nullptr || *count == '\0')
+        Fail(options, "option " + Quoted(name) + " needs a count of threads");
+      else if ((options.Jobs = JobsOf(count)) == 0)
+        Fail(options, "option " + Quoted(name) + " takes a count of threads from 1 to " +
+                          std::to_string(MaxJobs) + ", not " + Quoted(count));
     } else if (std::strncmp(argument, "-C", 2) == 0) {
       // -C DIR, or -CDIR as make takes it.
       const char* folder = argument[2] != '\0' ? argument + 2 : i + 1 < argc ? argv[++i] : nullptr;
@@ -101,13 +169,15 @@ Options ParseOptions(int argc, const char* const* argv, const FolderTest& isFold
         options.Directories.push_back(folder);
     } else if (IsLong(argument, "--help", value) || IsLong(argument, "--version", value) ||
                IsLong(argument, "--strict", value) ||
-               IsLong(argument, "--keep-unchanged", value)) {
+               IsLong(argument, "--keep-unchanged", value) || IsLong(argument, "--quiet", value) ||
+               IsLong(argument, "--watch", value) || IsLong(argument, "--prune", value)) {
       std::string name(argument, static_cast<std::size_t>(value - 1 - argument));
       Fail(options, "option " + Quoted(name) + " takes no value");
     } else {
       Fail(options, UnknownOption(argument));
     }
   }
+  CheckTogether(options);
   return options;
 }
 

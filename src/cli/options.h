@@ -14,6 +14,19 @@ struct Options {
   bool Strict = false;
   // Leave alone a page file that already holds exactly the page's bytes (--keep-unchanged).
   bool KeepUnchanged = false;
+  // Print only the lines that tell of something other than progress (-q, --quiet).
+  bool Quiet = false;
+  // Where to write a make rule of the pages and the files the build read (--depfile FILE);
+  // empty for none.
+  std::string Depfile;
+  // The rule's target in that file, instead of the pages (--depfile-target NAME).
+  std::string DepfileTarget;
+  // Build, then build again whenever a file the build read changes (--watch).
+  bool Watch = false;
+  // Remove the pages that an earlier build wrote and this one did not begin (--prune).
+  bool Prune = false;
+  // How many threads write the pages (-j N); 0 for the default.
+  int Jobs = 0;
   // The folders to enter before building, in order, each from the one before (-C DIR).
   std::vector<std::string> Directories;
   // Why the command line cannot be followed, as one line naming the argument; empty when it
@@ -33,6 +46,9 @@ const std::vector<OptionHelp>& OptionList();
 
 // Tells whether a word names a folder that exists.
 using FolderTest = std::function<bool(const char* word)>;
+
+// The most threads -j may ask for: pages are written no faster by more.
+constexpr int MaxJobs = 64;
 
 // Reads the arguments after the program's name. A stray word that `isFolder` says names a
 // folder is told with the -C that would enter it; without `isFolder`, with none. That test is

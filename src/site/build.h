@@ -1,21 +1,44 @@
 #pragma once
 
+#include <csignal>
+#include <string>
+#include <vector>
+
 #include "markup/xnode.h"
 #include "strings/str.h"
 
 // The parsed template.xml, filled once at start and only read afterwards.
 extern XNode Templates;
 
+// What a build read and began, for a make rule of it and for watching its inputs. Names are
+// as the markup gives them, each once, in the order first met.
+struct BuildRecord {
+  // Every file the build read or tried to read: template.xml, page.xml, each more file and
+  // each include, those not found too.
+  std::vector<std::string> Inputs;
+  // Every page file the build began: written, kept, refused or failed.
+  std::vector<std::string> Pages;
+};
+
 // How a build runs, as the command line asks; the defaults are the plain build.
 struct BuildSettings {
   // Leave alone a page file that already holds exactly the page's bytes (--keep-unchanged).
   bool KeepUnchanged = false;
+  // Print only the lines that tell of something other than progress.
+  bool Quiet = false;
+  // Where to record what the build read and began; nothing is recorded without it.
+  BuildRecord* Record = nullptr;
+  // Set, by a signal handler say, to ask the build to stop: it goes on with no entry but to
+  // finish the pages being built.
+  const volatile std::sig_atomic_t* Stop = nullptr;
 };
 
 // How a build ended.
 struct BuildOutcome {
   // Memory ran out: the build stopped where that happened, after saying so.
   bool OutOfMemory = false;
+  // The build stopped when asked, before its end, once the pages being built were written.
+  bool Stopped = false;
   // The lines other than progress that the build printed.
   long long ProblemsTold = 0;
 };
@@ -37,8 +60,14 @@ constexpr int MaxExpansionDepth = 1000;
 constexpr int MaxMoreDepth = 1000;
 
 // Handles one entry of a page file: a page, a further page file, an included file, or an
-// entry laid out by the template of its name.
+// entry laid out by the template of its name. Once the build is asked to stop, an entry
+// outside the pages being built is passed over.
 void Process(XNode* entry);
+
+// The walk stops, as Process says, once `*stop` is set; null for never.
+void StopWhenAsked(const volatile std::sig_atomic_t* stop);
+// Whether the walk was asked to stop.
+bool StopAsked();
 
 // Expands `templateNode` with `entry` as data, writing into the page being built.
 void Process(XNode* entry, XNode* templateNode);

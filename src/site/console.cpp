@@ -1,6 +1,7 @@
 #include "site/console.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -9,41 +10,92 @@
 
 namespace {
 
-long long& Told() {
-  static long long told = 0;
-  return told;
+struct Console {
+  // Lines other than progress printed in this process.
+  long long Told = 0;
+  // Print only the lines that tell of something other than progress.
+  bool Quiet = false;
+  // Quiet, the progress of the open line (page heads), held until the line either ends in
+  // progress, and is dropped, or tells of a problem, and is printed with it.
+  std::string Held;
+  // Quiet, whether the open line is being printed, as it told of a problem.
+  bool Shown = false;
+};
+
+// Only the thread that builds the pages prints.
+Console& TheConsole() {
+  static Console console;
+  return console;
 }
 
-// Standard output, for a line that tells of a problem.
-std::ostream& Problem() {
-  ++Told();
-  return std::cout;
+// Every piece of a build's lines passes here: a text of progress, or one that tells of a
+// problem, and whether it ends its line. A line end is a newline and a flush, so that the
+// console keeps up with the pages, even when a page is written to the same stream. Takes no
+// memory but to hold progress when quiet, so that memory running out can be told.
+void Say(bool problem, const char* text, std::size_t length, bool endsLine) {
+  Console& console = TheConsole();
+  if (problem)
+    ++console.Told;
+  if (console.Quiet && !console.Shown) {
+    if (!problem) {
+      if (endsLine)
+        console.Held.clear();
+      else
+        console.Held.append(text, length);
+      return;
+    }
+    std::cout.write(console.Held.data(), static_cast<std::streamsize>(console.Held.size()));
+    console.Held.clear();
+    console.Shown = true;
+  }
+  std::cout.write(text, static_cast<std::streamsize>(length));
+  if (endsLine) {
+    std::cout << std::endl;
+    console.Shown = false;
+  }
 }
 
-void ReportCut(const char* name, const ReadReport& report) {
-  Problem() << "Markup in '" << name << "' has a text too long at line " << report.CutLine
-            << "; texts longer than " << MaxTextLength << " bytes are cut" << std::endl;
+void Say(bool problem, const std::string& text, bool endsLine = true) {
+  Say(problem, text.data(), text.size(), endsLine);
 }
 
-void ReportProblem(const char* name, const ReadReport& report) {
-  const char* what = nullptr;
+void Progress(const std::string& text, bool endsLine = true) {
+  Say(false, text, endsLine);
+}
+
+void Problem(const std::string& text) {
+  Say(true, text);
+}
+
+std::string Quoted(const char* name) {
+  return std::string("'") + name + "'";
+}
+
+std::string CutLine(const char* name, const ReadReport& report) {
+  return "Markup in " + Quoted(name) + " has a text too long at line " +
+         std::to_string(report.CutLine) + "; texts longer than " + std::to_string(MaxTextLength) +
+         " bytes are cut";
+}
+
+std::string ProblemLine(const char* name, const ReadReport& report) {
+  const char* what = "";
   switch (report.Problem) {
     case ReadProblem::None:
-      return;
+      break;
     case ReadProblem::EndsEarly:
-      what = "' ends early at line ";
+      what = " ends early at line ";
       break;
     case ReadProblem::NulByte:
-      what = "' stops at a NUL byte at line ";
+      what = " stops at a NUL byte at line ";
       break;
     case ReadProblem::TooDeep:
-      what = "' nests too deeply at line ";
+      what = " nests too deeply at line ";
       break;
   }
-  Problem() << "Markup in '" << name << what << report.Line;
+  std::string line = "Markup in " + Quoted(name) + what + std::to_string(report.Line);
   if (report.Problem == ReadProblem::TooDeep)
-    std::cout << "; nodes deeper than " << MaxNestingDepth << " levels are left out";
-  std::cout << std::endl;
+    line += "; nodes deeper than " + std::to_string(MaxNestingDepth) + " levels are left out";
+  return line;
 }
 
 const char* BeginningOf(TextStart begins) {
@@ -66,107 +118,110 @@ const char* BeginningOf(TextStart begins) {
   return "it begins with text";
 }
 
-void ReportSlip(const char* name, const ReadReport& report) {
-  if (report.Slip == ReadSlip::None)
-    return;
-  Problem() << "Markup in '" << name;
+std::string SlipLine(const char* name, const ReadReport& report) {
+  std::string line = "Markup in " + Quoted(name);
+  std::string at = std::to_string(report.SlipLine);
   switch (report.Slip) {
     case ReadSlip::None:
       break;
     case ReadSlip::NoNode:
-      std::cout << "' does not begin with a node (" << BeginningOf(report.Begins)
-                << "); nothing in it is read";
+      line += std::string(" does not begin with a node (") + BeginningOf(report.Begins) +
+              "); nothing in it is read";
       break;
     case ReadSlip::MarkedName:
-      std::cout << "' has '<" << report.Mark << "' at line " << report.SlipLine
-                << ": comments and declarations are not part of this markup, and it is read "
-                   "as a node";
+      line += std::string(" has '<") + report.Mark + "' at line " + at +
+              ": comments and declarations are not part of this markup, and it is read as a "
+              "node";
       break;
     case ReadSlip::BlankInAttributeName:
-      std::cout << "' has an attribute name with a blank, line end or '>' in it at line "
-                << report.SlipLine << "; write name=\"value\" with nothing around '='";
+      line += " has an attribute name with a blank, line end or '>' in it at line " + at +
+              "; write name=\"value\" with nothing around '='";
       break;
     case ReadSlip::MoreAfterRoot:
-      std::cout << "' has more after its root node at line " << report.SlipLine
-                << "; a file holds one node, and the rest is not read";
+      line += " has more after its root node at line " + at +
+              "; a file holds one node, and the rest is not read";
       break;
   }
-  std::cout << std::endl;
+  return line;
 }
 
 }  // namespace
 
+void QuietConsole(bool quiet) {
+  Console& console = TheConsole();
+  console.Quiet = quiet;
+  console.Held.clear();
+  console.Shown = false;
+}
+
 void TellStart() {
-  std::cout << "go" << std::endl;
+  Progress("go");
 }
 
 void TellTemplatesLoaded() {
-  std::cout << "Template Loaded..." << std::endl;
+  Progress("Template Loaded...");
 }
 
 void TellPagesLoaded() {
-  std::cout << "Pages Loaded..." << std::endl;
+  Progress("Pages Loaded...");
 }
 
 void TellPagesWritten() {
-  std::cout << "Pages Written... Done!" << std::endl;
+  Progress("Pages Written... Done!");
 }
 
 void TellBuildingPage(const char* output) {
-  std::cout << "Building page '" << output << "'...";
+  Progress("Building page " + Quoted(output) + "...", false);
 }
 
 void TellPageDone() {
-  std::cout << " done" << std::endl;
+  Progress(" done");
 }
 
 void TellNoTemplateFile() {
-  Problem() << "No template.xml file found!" << std::endl;
+  Problem("No template.xml file found!");
 }
 
 void TellNoPageFile() {
-  Problem() << "No page.xml file found!" << std::endl;
+  Problem("No page.xml file found!");
 }
 
 void TellMissingAttribute(const char* attribute, const char* entry) {
-  Problem() << "Missing attribute '" << attribute << "' in entry '" << entry << "'"
-            << std::endl;
+  Problem("Missing attribute " + Quoted(attribute) + " in entry " + Quoted(entry));
 }
 
 void TellUnknownTemplate(const char* name) {
-  Problem() << "Unknown template: " << name << std::endl;
+  Problem(std::string("Unknown template: ") + name);
 }
 
 void TellPageNotWritten(const char* output) {
-  Problem() << "Couldn't write page '" << output << "'" << std::endl;
+  Problem("Couldn't write page " + Quoted(output));
 }
 
 void TellPageAlreadyBeingWritten(const char* output) {
-  Problem() << "Couldn't write page '" << output << "': it is already being written"
-            << std::endl;
+  Problem("Couldn't write page " + Quoted(output) + ": it is already being written");
 }
 
 void TellMoreNotRead(const char* name) {
-  Problem() << "Couldn't more the file '" << name << "'" << std::endl;
+  Problem("Couldn't more the file " + Quoted(name));
 }
 
 void TellMoreAlreadyBeingRead(const char* name) {
-  Problem() << "Couldn't more the file '" << name << "': it is already being read"
-            << std::endl;
+  Problem("Couldn't more the file " + Quoted(name) + ": it is already being read");
 }
 
 void TellMoreTooDeep(const char* name) {
-  Problem() << "More files nest too deeply at file '" << name << "'; more files deeper than "
-            << MaxMoreDepth << " levels are left out" << std::endl;
+  Problem("More files nest too deeply at file " + Quoted(name) + "; more files deeper than " +
+          std::to_string(MaxMoreDepth) + " levels are left out");
 }
 
 void TellIncludeNotRead(const char* name) {
-  Problem() << "Couldn't include file '" << name << "'" << std::endl;
+  Problem("Couldn't include file " + Quoted(name));
 }
 
 void TellExpansionsTooDeep(const char* entry) {
-  Problem() << "Templates nest too deeply at entry '" << entry << "'; expansions deeper than "
-            << MaxExpansionDepth << " levels are left out" << std::endl;
+  Problem("Templates nest too deeply at entry " + Quoted(entry) + "; expansions deeper than " +
+          std::to_string(MaxExpansionDepth) + " levels are left out");
 }
 
 void ReportReadProblem(const char* name, const ReadReport& report) {
@@ -174,20 +229,20 @@ void ReportReadProblem(const char* name, const ReadReport& report) {
   // one place, the slip comes first, then the cut.
   struct Line {
     long long Offset;
-    void (*Print)(const char* name, const ReadReport& report);
+    std::string (*Text)(const char* name, const ReadReport& report);
   };
   Line lines[3];
   int count = 0;
   if (report.Slip != ReadSlip::None)
-    lines[count++] = Line{report.SlipOffset, ReportSlip};
+    lines[count++] = Line{report.SlipOffset, SlipLine};
   if (report.Cut)
-    lines[count++] = Line{report.CutOffset, ReportCut};
+    lines[count++] = Line{report.CutOffset, CutLine};
   if (report.Problem != ReadProblem::None)
-    lines[count++] = Line{report.Offset, ReportProblem};
+    lines[count++] = Line{report.Offset, ProblemLine};
   std::stable_sort(lines, lines + count,
                    [](const Line& a, const Line& b) { return a.Offset < b.Offset; });
   for (int i = 0; i != count; ++i)
-    lines[i].Print(name, report);
+    Problem(lines[i].Text(name, report));
 }
 
 void TellUsage(const char* text) {
@@ -211,10 +266,11 @@ void TellFolderNotEntered(const char* folder, const char* reason) {
 }
 
 long long ProblemsTold() {
-  return Told();
+  return TheConsole().Told;
 }
 
 void TellOutOfMemory() {
-  // The console's buffer was made for the first line, so this one needs no memory.
-  Problem() << "Out of memory: the build stops here" << std::endl;
+  // A text of its own, with no memory taken to make it: memory has run out.
+  static const char line[] = "Out of memory: the build stops here";
+  Say(true, line, sizeof line - 1, true);
 }

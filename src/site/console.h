@@ -7,6 +7,11 @@
 // newline followed by a flush, so that the console keeps up with the pages, even when a page
 // is written to the same stream.
 
+// Whether only the lines that tell of something other than progress are printed: a page's
+// line is held until it either ends in progress, and is dropped, or tells of a problem, and
+// is printed whole.
+void QuietConsole(bool quiet);
+
 // Progress: "go", the inputs loaded, the end of the run.
 void TellStart();
 void TellTemplatesLoaded();

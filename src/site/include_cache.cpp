@@ -75,3 +75,9 @@ void ForgetInclude(const char* name) {
   includes.Held -= found->second.Bytes.size();
   includes.ByName.erase(found);
 }
+
+void ForgetAllIncludes() {
+  Includes& includes = TheIncludes();
+  includes.ByName.clear();
+  includes.Held = 0;
+}

@@ -30,3 +30,6 @@ bool KeepInclude(const char* name, const FileStatus& read, const char* bytes, st
 
 // The page about to be written to `name` may change what is kept for it: it goes.
 void ForgetInclude(const char* name);
+
+// Forgets every file kept, at the start of a build.
+void ForgetAllIncludes();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "site/build.h"
+#include "site/build_record.h"
 #include "site/console.h"
 #include "site/file_identity.h"
 #include "site/include_cache.h"
@@ -63,6 +64,7 @@ bool CopyToPage(InputFile& file, const char* name, bool keep) {
 }
 
 void IncludeFile(const char* name) {
+  RecordInput(name);
   // The one look at the name tells whether what was read of it before still holds, and the
   // size of the file to read when it does not.
   FileStatus look;

@@ -4,9 +4,12 @@
 #include <new>
 #include <utility>
 
+#include "site/build_record.h"
 #include "site/console.h"
 #include "site/done_trees.h"
+#include "site/file_identity.h"
 #include "site/files_in_use.h"
+#include "site/include_cache.h"
 #include "site/page_bytes.h"
 #include "site/page_output.h"
 #include "site/template_index.h"
@@ -19,21 +22,41 @@ void ReleaseSpareMemory() {
     throw std::bad_alloc();
 }
 
-void Build() {
+// Each build starts from nothing that an earlier one in the same process left: no templates,
+// no kept includes, no folders looked at, nothing recorded.
+void StartAfresh(const BuildSettings& settings) {
+  ReleaseDoneTrees();
+  ForgetTemplates();
+  Templates.SubNodes.DelAll();
+  Templates.Elements.DelAll();
+  Templates.Name = "";
+  Templates.Text = "";
+  ForgetAllIncludes();
+  ForgetFolders();
+  StartRecording(settings.Record);
+  QuietConsole(settings.Quiet);
+  KeepUnchangedPages(settings.KeepUnchanged);
+  StopWhenAsked(settings.Stop);
+}
+
+// Returns whether the build ran to its end.
+bool Build() {
   TellStart();
   ReadReport report;
+  RecordInput("template.xml");
   if (!Templates.LoadFromFile("template.xml", report)) {
     TellNoTemplateFile();
-    return;
+    return true;
   }
   ReportReadProblem("template.xml", report);
   IndexTemplates();
   TellTemplatesLoaded();
   auto pages = std::make_unique<XNode>();
+  RecordInput("page.xml");
   if (!pages->LoadFromFile("page.xml", report)) {
     TellNoPageFile();
     ForgetTemplates();
-    return;
+    return true;
   }
   ReportReadProblem("page.xml", report);
   TellPagesLoaded();
@@ -43,8 +66,11 @@ void Build() {
       Process(pages->SubNodes.Axs(i));
   }
   DoneWithTree(std::move(pages));
-  TellPagesWritten();
   ForgetTemplates();
+  if (StopAsked())
+    return false;
+  TellPagesWritten();
+  return true;
 }
 
 }  // namespace
@@ -52,10 +78,10 @@ void Build() {
 BuildOutcome RunBuild(const BuildSettings& settings) {
   BuildOutcome outcome;
   long long toldBefore = ProblemsTold();
-  KeepUnchangedPages(settings.KeepUnchanged);
+  StartAfresh(settings);
   std::new_handler handler = std::set_new_handler(ReleaseSpareMemory);
   try {
-    Build();
+    outcome.Stopped = !Build();
   } catch (const std::bad_alloc&) {
     // The trees being walked are released on the way here, and the pages being built are
     // left as far as they got, with what they gathered.

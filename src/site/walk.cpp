@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "site/build_record.h"
 #include "site/console.h"
 #include "site/deeper.h"
 #include "site/done_trees.h"
@@ -26,6 +27,7 @@ void BuildPage(XNode* entry) {
   if (output == nullptr)
     return;
   TellBuildingPage(*output);
+  RecordPage(*output);
   // Opening a file that a page around this one is writing would empty it, and that page
   // would then write over this one; such a page is expanded but not written. Every page
   // around it counts, whether or not the one directly outside could open its own file.
@@ -57,6 +59,7 @@ void WalkMoreFile(XNode* entry) {
     TellMoreTooDeep(*name);
     return;
   }
+  RecordInput(*name);
   if (IsBeingRead(*name)) {
     TellMoreAlreadyBeingRead(*name);
     return;
@@ -79,7 +82,24 @@ void WalkMoreFile(XNode* entry) {
 
 }  // namespace
 
+namespace {
+
+const volatile std::sig_atomic_t* StopFlag = nullptr;
+
+}  // namespace
+
+void StopWhenAsked(const volatile std::sig_atomic_t* stop) {
+  StopFlag = stop;
+}
+
+bool StopAsked() {
+  return StopFlag != nullptr && *StopFlag != 0;
+}
+
 void Process(XNode* entry) {
+  // Asked to stop, the walk finishes the pages being built, whole, and begins nothing else.
+  if (StopAsked() && !PageBeingBuilt())
+    return;
   ReleaseDoneTrees();
   if (entry->Name == "page") {
     BuildPage(entry);

@@ -1,0 +1,50 @@
+#include "site/build_record.h"
+
+#include <string>
+#include <unordered_set>
+
+namespace {
+
+struct Recording {
+  BuildRecord* Record = nullptr;
+  // The names noted so far, so that each is noted once.
+  std::unordered_set<std::string> Inputs;
+  std::unordered_set<std::string> Pages;
+};
+
+// Only the thread that builds the pages notes them.
+Recording& TheRecording() {
+  static Recording recording;
+  return recording;
+}
+
+void Note(std::unordered_set<std::string>& seen, std::vector<std::string>& names,
+          const char* name) {
+  if (seen.insert(name).second)
+    names.push_back(name);
+}
+
+}  // namespace
+
+void StartRecording(BuildRecord* record) {
+  Recording& recording = TheRecording();
+  recording.Record = record;
+  recording.Inputs.clear();
+  recording.Pages.clear();
+  if (record != nullptr) {
+    record->Inputs.clear();
+    record->Pages.clear();
+  }
+}
+
+void RecordInput(const char* name) {
+  Recording& recording = TheRecording();
+  if (recording.Record != nullptr)
+    Note(recording.Inputs, recording.Record->Inputs, name);
+}
+
+void RecordPage(const char* name) {
+  Recording& recording = TheRecording();
+  if (recording.Record != nullptr)
+    Note(recording.Pages, recording.Record->Pages, name);
+}

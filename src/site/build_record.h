@@ -1,0 +1,15 @@
+#pragma once
+
+#include "site/build.h"
+
+// The build notes here what it reads and begins, into the record its settings give; with no
+// record, nothing is kept, at the cost of one test.
+
+// Starts noting into `record` (null for none), which is emptied.
+void StartRecording(BuildRecord* record);
+
+// A file the build reads or tries to read, by the name the markup gives it.
+void RecordInput(const char* name);
+
+// A page file the build begins.
+void RecordPage(const char* name);
