@@ -18,6 +18,20 @@ bool NamesAFolder(const char* word) {
   return std::filesystem::is_directory(word, error);
 }
 
+// The build's settings, as the options ask.
+BuildSettings SettingsOf(const Options& options) {
+  BuildSettings settings;
+  // Watched, a site is built again and again: unchanged pages are left alone.
+  settings.KeepUnchanged = options.KeepUnchanged || options.Watch;
+  settings.Quiet = options.Quiet;
+  return settings;
+}
+
+// One build, and what the options ask after it.
+BuildOutcome BuildOnce(const Options& /*options*/, BuildSettings& settings) {
+  return RunBuild(settings);
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv) {
@@ -44,10 +58,8 @@ int RunCommandLine(int argc, const char* const* argv) {
   }
   // The process ends with the run, so the trees it ends with are left to the system.
   LeaveTreesAtExit(true);
-  BuildSettings settings;
-  settings.KeepUnchanged = options.KeepUnchanged;
-  settings.Quiet = options.Quiet;
-  BuildOutcome outcome = RunBuild(settings);
+  BuildSettings settings = SettingsOf(options);
+  BuildOutcome outcome = BuildOnce(options, settings);
   if (outcome.OutOfMemory)
     return ExitOutOfMemory;
   return options.Strict && outcome.ProblemsTold > 0 ? ExitProblemsTold : 0;
