@@ -24,8 +24,6 @@ class FileKeyTest : public TempFolderTest {
   }
 
   std::string Key(const fs::path& path) { return FileKey(path.string().c_str()); }
-
-  fs::path folder;
 };
 
 TEST_F(FileKeyTest, IsTheSameForEveryNameOfOneFile) {
