@@ -1,6 +1,6 @@
 // Files as POSIX systems tell them: stat and fstat give a file's device and inode, its size
-// and its times to the nanosecond. Linux lets a file's owner read it without changing its
-// time of last access.
+// and its times of last writing and of last status change, to the nanosecond. Linux lets a
+// file's owner read it without changing its time of last access.
 #include "system/access_time.h"
 #include "system/file_key.h"
 #include "system/file_status.h"
@@ -29,8 +29,10 @@ void Tell(const struct stat& info, FileStatus& status) {
   status.Size = static_cast<std::uint64_t>(info.st_size);
 #if defined(__APPLE__)
   status.ModifiedNs = Nanoseconds(info.st_mtimespec);
+  status.ChangedNs = Nanoseconds(info.st_ctimespec);
 #else
   status.ModifiedNs = Nanoseconds(info.st_mtim);
+  status.ChangedNs = Nanoseconds(info.st_ctim);
 #endif
 }
 
