@@ -2,6 +2,8 @@
 //
 // A case is a folder:
 //   input/      the site as it is before the run (copied into a fresh temporary folder)
+//   input-from  optional, instead of input/: the name of another case beside this one, whose
+//               input/ this case runs on (the same site built another way)
 //   generate    optional: inputs too large to keep, made when the case runs (generated_site.h)
 //   platforms   optional: "posix" for a case about a fact of POSIX systems only
 //   environment optional: the variables the run is given, one NAME=VALUE a line
@@ -289,6 +291,15 @@ int main(int argc, char** argv) {
   fs::path binary = fs::absolute(argv[1]);
   fs::path caseDir = fs::absolute(argv[2]);
   fs::path input = argc == 4 ? fs::absolute(argv[3]) : caseDir / "input";
+  if (argc == 3 && fs::exists(caseDir / "input-from")) {
+    std::string other;
+    std::istringstream(ReadBytes(caseDir / "input-from")) >> other;
+    input = caseDir.parent_path() / other / "input";
+    if (other.empty() || !fs::is_directory(input)) {
+      std::cout << "input-from: no case beside this one named '" << other << "'\n";
+      return 2;
+    }
+  }
   fs::path expected = caseDir / "expected";
 
 #ifdef _WIN32
