@@ -90,7 +90,9 @@ void LeaseBroken(int) {}
 bool AtPause(const Pause& pause) {
   if (pause.Kind == "open") {
 #ifdef F_GETLEASE
-    return fcntl(pause.Descriptor, F_GETLEASE) != F_WRLCK;
+    // A lease being broken tells what it must give way to (a read lease, for a reader).
+    int lease = fcntl(pause.Descriptor, F_GETLEASE);
+    return lease >= 0 && lease != F_WRLCK;
 #else
     return false;
 #endif
