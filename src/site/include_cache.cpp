@@ -1,12 +1,13 @@
 #include "site/include_cache.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
 
-// A file changed this recently might be changed again by this run within the same tick of
-// the file system's clock: FAT's is two seconds, and the clock that stamps files runs behind
-// the clock that tells the time by a tick.
+// A file changed this recently might be changed again, by this run or another program, within
+// the same tick of the file system's clock: FAT's is two seconds, and the clock that stamps
+// files runs behind the clock that tells the time by a tick.
 constexpr std::int64_t RecentNs = std::int64_t{5} * 1000000000;
 
 struct KeptFile {
@@ -39,10 +40,13 @@ const std::string* KeptInclude(const char* name, const FileStatus& look) {
 
 namespace {
 
-// Whether a look tells of a file that may be kept, beside `held` bytes kept already.
+// Whether a look tells of a file that may be kept, beside `held` bytes kept already. Its time
+// of last writing may have been set back, so the later of its two times is the one that
+// tells how recently it changed.
 bool MayKeep(const FileStatus& look, std::size_t held) {
   return look.Identified && look.Regular && look.Size <= MaxKeptIncludeSize &&
-         held + look.Size <= MaxKeptIncludesSize && look.ModifiedNs <= NowNs() - RecentNs;
+         held + look.Size <= MaxKeptIncludesSize &&
+         std::max(look.ModifiedNs, look.ChangedNs) <= NowNs() - RecentNs;
 }
 
 }  // namespace

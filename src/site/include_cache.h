@@ -7,10 +7,10 @@
 
 // Included files kept for the rest of the run, so that a file included by every page is read
 // once. What is kept for a name is served only while a look at the name tells the same file,
-// size and time as the look at the file it was read from. A write by this run must change
-// what the look tells, so a file changed in the last few seconds is not kept (a write within
-// the same tick of a coarse clock would leave its time as it was), and a file this run writes
-// as a page loses what is kept for it.
+// size and times (of last writing and of last status change) as the look at the file it was
+// read from. A write must change what the look tells, so a file written or changed in the last
+// few seconds is not kept (a write within the same tick of a coarse clock would leave both
+// times as they were), and a file this run writes as a page loses what is kept for it.
 
 // Files larger than this are read each time: a usual include is a header or a footer.
 constexpr std::size_t MaxKeptIncludeSize = std::size_t{1} << 20;

@@ -1,5 +1,6 @@
 // Files as the standard library tells them, on systems that are neither POSIX nor Windows: it
-// knows a file's canonical path and size, and follows links, but not which file it is.
+// knows a file's canonical path and size, and follows links, but not which file it is, nor
+// its times, which a look leaves 0 (with no identity, no two looks tell the same anyway).
 #include "system/access_time.h"
 #include "system/file_status.h"
 #include "system/name_look.h"

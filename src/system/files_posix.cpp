@@ -1,7 +1,8 @@
 // Files as POSIX systems tell them: stat and fstat give a file's device and inode, its size
-// and its times to the nanosecond, and lstat follows a name to its file a link at a time, so
-// that a link to a file not made yet still tells where that file will land. Linux lets a
-// file's owner read it without changing its time of last access.
+// and its times of last writing and of last status change, to the nanosecond, and lstat
+// follows a name to its file a link at a time, so that a link to a file not made yet still
+// tells where that file will land. Linux lets a file's owner read it without changing its
+// time of last access.
 #include "system/access_time.h"
 #include "system/file_status.h"
 #include "system/name_look.h"
@@ -41,8 +42,10 @@ void Tell(const struct stat& info, FileStatus& status) {
   status.Size = static_cast<std::uint64_t>(info.st_size);
 #if defined(__APPLE__)
   status.ModifiedNs = Nanoseconds(info.st_mtimespec);
+  status.ChangedNs = Nanoseconds(info.st_ctimespec);
 #else
   status.ModifiedNs = Nanoseconds(info.st_mtim);
+  status.ChangedNs = Nanoseconds(info.st_ctim);
 #endif
 }
 

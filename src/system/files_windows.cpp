@@ -1,5 +1,6 @@
 // Files as Windows tells them: a handle's file information gives the volume and file index,
-// the size and the time of the last write, of a file or of a folder.
+// the size and the time of the last write, of a file or of a folder, and its basic information
+// the time of the last change to the file or its attributes.
 #include "system/access_time.h"
 #include "system/file_status.h"
 #include "system/name_look.h"
@@ -26,15 +27,31 @@ std::uint64_t Joined(DWORD high, DWORD low) {
   return (static_cast<std::uint64_t>(high) << 32) | low;
 }
 
-void Tell(const BY_HANDLE_FILE_INFORMATION& info, FileStatus& status) {
-  status.Regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+std::int64_t Nanoseconds(std::int64_t ticks) {
+  return (ticks - UnixEpochTicks) * 100;
+}
+
+// Tells what `file` is; false when the system cannot say.
+bool Tell(HANDLE file, FileStatus& status) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info))
+    return false;
+  // A device or a pipe is no plain file, whatever its attributes say.
+  status.Regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                   GetFileType(file) == FILE_TYPE_DISK;
   status.Identified = true;
   status.Device = info.dwVolumeSerialNumber;
   status.Inode = Joined(info.nFileIndexHigh, info.nFileIndexLow);
   status.Size = Joined(info.nFileSizeHigh, info.nFileSizeLow);
-  std::int64_t ticks = static_cast<std::int64_t>(
-      Joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
-  status.ModifiedNs = (ticks - UnixEpochTicks) * 100;
+  status.ModifiedNs = Nanoseconds(static_cast<std::int64_t>(
+      Joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)));
+  // Only the basic information has the change time; a file system that keeps none gives 0.
+  FILE_BASIC_INFO basic;
+  status.ChangedNs = 0;
+  if (GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+      basic.ChangeTime.QuadPart != 0)
+    status.ChangedNs = Nanoseconds(basic.ChangeTime.QuadPart);
+  return true;
 }
 
 // Opens `path` for no access at all, only to ask what it is, so that no other opener's sharing
@@ -50,35 +67,22 @@ bool LookAtFile(const char* path, FileStatus& status) {
   HANDLE file = OpenToLook(path);
   if (file == INVALID_HANDLE_VALUE)
     return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  // A device or a pipe is no plain file, whatever its attributes say.
-  bool disk = GetFileType(file) == FILE_TYPE_DISK;
-  BOOL known = GetFileInformationByHandle(file, &info);
-  CloseHandle(file);
-  if (!known) {
+  // Something is there, even when the system tells nothing of it.
+  if (!Tell(file, status))
     status = FileStatus();
-    return true;
-  }
-  Tell(info, status);
-  status.Regular = status.Regular && disk;
+  CloseHandle(file);
   return true;
 }
 
 bool LookAtOpenFile(std::FILE* stream, FileStatus& status) {
   auto file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-  BY_HANDLE_FILE_INFORMATION info;
-  if (file == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file, &info))
-    return false;
-  Tell(info, status);
-  status.Regular = status.Regular && GetFileType(file) == FILE_TYPE_DISK;
-  return true;
+  return file != INVALID_HANDLE_VALUE && Tell(file, status);
 }
 
 std::int64_t NowNs() {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  std::int64_t ticks = static_cast<std::int64_t>(Joined(now.dwHighDateTime, now.dwLowDateTime));
-  return (ticks - UnixEpochTicks) * 100;
+  return Nanoseconds(static_cast<std::int64_t>(Joined(now.dwHighDateTime, now.dwLowDateTime)));
 }
 
 std::FILE* OpenLeavingAccessTime(const char* path) {
@@ -95,15 +99,11 @@ bool LookAtName(const char* path, NameLook& look) {
     // A name that reaches nothing yet; opening follows links, whose targets are not told.
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   }
-  BY_HANDLE_FILE_INFORMATION info;
-  bool disk = GetFileType(file) == FILE_TYPE_DISK;
-  BOOL known = GetFileInformationByHandle(file, &info);
-  CloseHandle(file);
   look.Exists = true;
-  if (known) {
-    Tell(info, look.Status);
-    look.Status.Regular = look.Status.Regular && disk;
-  }
+  // Something is there, even when the system tells nothing of it.
+  if (!Tell(file, look.Status))
+    look.Status = FileStatus();
+  CloseHandle(file);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "markup/read_report.h"
 #include "site/build.h"
@@ -234,6 +235,33 @@ bool Generate(const std::string& line, const fs::path& site, GeneratedSite& resu
       return false;
     }
     result.ExpectedDigests[path] = {bytes, DigestRepeated(EmptyDigest, '\0', bytes)};
+    return true;
+  }
+  if (name == "repeated" || name == "expect-repeated") {
+    std::string path;
+    std::string character;
+    std::uintmax_t count = 0;
+    words >> path >> character >> count;
+    if (path.empty() || character.size() != 1 || count == 0) {
+      error = "no path, character or count in: " + line;
+      return false;
+    }
+    if (name == "repeated") {
+      std::ofstream out(site / path, std::ios::binary);
+      WriteRepeated(out, character[0], count);
+    } else {
+      result.ExpectedDigests[path] = {count, DigestRepeated(EmptyDigest, character[0], count)};
+    }
+    return true;
+  }
+  if (name == "wait") {
+    long seconds = 0;
+    words >> seconds;
+    if (seconds <= 0) {
+      error = "no count of seconds in: " + line;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
     return true;
   }
   if (name == "sparse-file") {

@@ -32,6 +32,14 @@
 //   old-time PATH SECONDS   sets the time the file at PATH was last written to SECONDS ago
 //   expect-nul-bytes PATH BYTES  the run leaves at PATH a file of BYTES NUL bytes (as pages of
 //                           sparse files hold), checked by its size and digest
+//   repeated PATH C COUNT   a file of COUNT copies of the character C
+//   expect-repeated PATH C COUNT
+//                           the run must leave at PATH COUNT copies of the character C, checked
+//                           by size and digest
+//   wait SECONDS            waits that long, so that the files made so far changed at least
+//                           SECONDS ago by every time of theirs: old-time sets the time of last
+//                           writing, but setting it changes the status change time to now, and
+//                           nothing sets that back
 // A generator writes into the site and may add expected files, by path under the site.
 struct GeneratedSite {
   std::map<std::filesystem::path, std::string> ExpectedFiles;

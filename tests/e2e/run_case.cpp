@@ -2,6 +2,8 @@
 //
 // A case is a folder:
 //   input/      the site as it is before the run (copied into a fresh temporary folder)
+//   input-from  optional, instead of input/: the name of another case beside this one, whose
+//               input/ this case runs on (the same site built another way)
 //   generate    optional: inputs too large to keep, made when the case runs (generated_site.h)
 //   platforms   optional: "posix" for a case about a fact of POSIX systems only
 //   environment optional: the variables the run is given, one NAME=VALUE a line
@@ -14,6 +16,8 @@
 //               memory (POSIX; skipped under AddressSanitizer, which maps far more at start)
 //   pipe        optional: the console goes through a pipe rather than straight into a file,
 //               as when the program's output is piped on (POSIX)
+//   during      optional: a pause of the run at a named pipe or at the opening of a file, and
+//               the changes made to the site while it waits there (pause.h; POSIX)
 //   status      optional: the exit status expected, 0 without the file
 //   stdout      the exact console output
 //   untouched   optional: files of the site, one a line, whose time of last writing the run
@@ -30,6 +34,7 @@
 //                     [-- <argument given to every run, after the case's own>...]
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +44,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -47,6 +53,7 @@
 #endif
 
 #include "generated_site.h"
+#include "pause.h"
 
 // AddressSanitizer reserves terabytes of address space before main, so no limit on the
 // address space can hold a program built with it.
@@ -384,20 +391,55 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
         untouched[line] = fs::last_write_time(site / line);
     }
   }
+  // The pause is held before the run starts, so that the run cannot pass it unseen.
+  Pause pause;
+  bool paused = fs::exists(caseDir / "during");
+  if (paused) {
+    std::string error;
+    bool unsupported = false;
+    if (!ReadPause(caseDir / "during", pause, error) ||
+        !HoldPause(pause, site, error, unsupported)) {
+      std::cout << (unsupported ? "skipped: " : "") << error << "\n";
+      unbind();
+      makeReadable();
+      removeLarge();
+      std::error_code ignored;
+      fs::remove_all(work, ignored);
+      return unsupported ? Skipped : 2;
+    }
+  }
   fs::path console = work / "console";
   fs::path errors = work / "errors";
 
   fs::current_path(site);
   std::cout.flush();
-  int status = RunWithMemoryLimit(Quoted(fs::path(binary).make_preferred()) + arguments,
-                                  console.make_preferred(), errors.make_preferred(),
-                                  fs::exists(caseDir / "pipe"), memoryLimit);
+  auto run = [&] {
+    return RunWithMemoryLimit(Quoted(fs::path(binary).make_preferred()) + arguments,
+                              console.make_preferred(), errors.make_preferred(),
+                              fs::exists(caseDir / "pipe"), memoryLimit);
+  };
+  int status = -1;
+  bool pausedWell = true;
+  if (paused) {
+    std::atomic<bool> ended{false};
+    std::thread running([&] {
+      status = run();
+      ended = true;
+    });
+    std::string error;
+    pausedWell = RunPause(pause, site, ended, error);
+    running.join();
+    if (!pausedWell)
+      std::cout << error << "\n";
+  } else {
+    status = run();
+  }
   makeReadable();
 
   int expectedStatus = 0;
   if (fs::exists(caseDir / "status"))
     std::istringstream(ReadBytes(caseDir / "status")) >> expectedStatus;
-  bool passed = true;
+  bool passed = pausedWell;
   if (ExitStatus(status) != expectedStatus) {
     std::cout << "exit status " << ExitStatus(status) << " (" << status << " from std::system), expected "
               << expectedStatus << "\n";
@@ -416,6 +458,34 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
   std::map<fs::path, std::string> expectedFiles = generated.ExpectedFiles;
   for (const fs::path& file : FilesUnder(expected))
     expectedFiles[file] = ReadBytes(expected / file);
+  // What went through a pipe was read from it while the run went on; the pipe holds nothing
+  // now, and opening it would wait for a writer.
+  if (paused && pause.Kind == "pipe") {
+    auto digest = generated.ExpectedDigests.find(pause.Path);
+    auto bytes = expectedFiles.find(pause.Path);
+    std::pair<std::uintmax_t, std::uint64_t> wanted;
+    bool known = true;
+    if (digest != generated.ExpectedDigests.end()) {
+      wanted = digest->second;
+    } else if (bytes != expectedFiles.end()) {
+      std::string stored = AsTextStream(bytes->second);
+      wanted = {stored.size(), Digest(EmptyDigest, stored.data(), stored.size())};
+    } else {
+      std::cout << "during: nothing says what " << pause.Path.generic_string()
+                << " must be written\n";
+      known = false;
+      passed = false;
+    }
+    std::pair<std::uintmax_t, std::uint64_t> found{pause.WrittenSize, pause.WrittenDigest};
+    if (known && pausedWell && found != wanted) {
+      std::cout << "the page written into " << pause.Path.generic_string() << " differs: "
+                << found.first << " bytes read, " << wanted.first
+                << " expected, or other bytes\n";
+      passed = false;
+    }
+    generated.ExpectedDigests.erase(pause.Path);
+    expectedFiles.erase(pause.Path);
+  }
   for (const auto& [file, bytes] : expectedFiles) {
     if (!fs::exists(site / file)) {
       std::cout << "file " << file.generic_string() << " was not written\n";
@@ -487,8 +557,17 @@ int main(int argc, char** argv) {
   fs::path caseDir = fs::absolute(argv[2]);
   int next = 3;
   fs::path input = caseDir / "input";
-  if (next < argc && std::string(argv[next]) != "--")
+  if (next < argc && std::string(argv[next]) != "--") {
     input = fs::absolute(argv[next++]);
+  } else if (fs::exists(caseDir / "input-from")) {
+    std::string other;
+    std::istringstream(ReadBytes(caseDir / "input-from")) >> other;
+    input = caseDir.parent_path() / other / "input";
+    if (other.empty() || !fs::is_directory(input)) {
+      std::cout << "input-from: no case beside this one named '" << other << "'\n";
+      return 2;
+    }
+  }
   // Arguments for every run of the case, after its own.
   std::string always;
   if (next < argc && std::string(argv[next]) == "--")

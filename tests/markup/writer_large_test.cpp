@@ -94,6 +94,8 @@ TEST(WriterLarge, WritesValuesOfAGigabyteAndMoreEscaped) {
     const char* escaped;
   } cases[] = {
       {'"', std::size_t(1) << 30, "\\\""},                  // escaped, twice as long as a Str
+      // Escaped, exactly as long as a Str: with its quotes, two characters too long for one.
+      {'"', static_cast<std::size_t>(MaxTextLength) / 2, "\\\""},
       {'a', std::size_t(1) << 30, "a"},                     // quoted, still fits a Str
       {'a', static_cast<std::size_t>(MaxTextLength), "a"},  // the longest value a file gives
   };

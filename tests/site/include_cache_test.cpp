@@ -16,6 +16,7 @@ FileStatus OldFile(std::uint64_t inode, std::uint64_t size) {
   look.Inode = inode;
   look.Size = size;
   look.ModifiedNs = NowNs() - std::int64_t{3600} * 1000000000;
+  look.ChangedNs = look.ModifiedNs;
   return look;
 }
 
@@ -45,6 +46,7 @@ TEST_F(IncludeCacheTest, ServesWhatWasKeptWhileTheLookTellsTheSame) {
       {"another device", [](FileStatus& look) { ++look.Device; }},
       {"another size", [](FileStatus& look) { ++look.Size; }},
       {"written since, to the nanosecond", [](FileStatus& look) { ++look.ModifiedNs; }},
+      {"rewritten with its time put back", [](FileStatus& look) { ++look.ChangedNs; }},
       {"no plain file now", [](FileStatus& look) { look.Regular = false; }},
       {"a look that cannot say which file", [](FileStatus& look) { look.Identified = false; }},
   };
@@ -65,6 +67,10 @@ TEST_F(IncludeCacheTest, KeepsOnlyWhatALaterWriteMustShowAndWhatFitsTheBounds) {
   };
   FileStatus recent = OldFile(2, 3);
   recent.ModifiedNs = NowNs() - 1000000000;  // a second ago: a write now may leave it so
+  recent.ChangedNs = recent.ModifiedNs;
+  // Its time set back a second ago: a write now may leave both times so.
+  FileStatus setBack = OldFile(10, 3);
+  setBack.ChangedNs = NowNs() - 1000000000;
   FileStatus unidentified = OldFile(3, 3);
   unidentified.Identified = false;
   FileStatus device = OldFile(4, 3);
@@ -72,6 +78,7 @@ TEST_F(IncludeCacheTest, KeepsOnlyWhatALaterWriteMustShowAndWhatFitsTheBounds) {
   const Case cases[] = {
       {"an old plain file", OldFile(5, 3), 3, true},
       {"written a second ago", recent, 3, false},
+      {"written a second ago, its time set back", setBack, 3, false},
       {"a look that cannot say which file", unidentified, 3, false},
       {"no plain file", device, 3, false},
       {"fewer bytes read than the look said", OldFile(6, 4), 3, false},

@@ -40,6 +40,8 @@ TEST(StrEditLarge, InsertBackSlashesKeepsTheEscapesThatFit) {
       {true, std::size_t(1) << 30, static_cast<std::size_t>(MaxTextLength) - 1},
       // The escaped form is exactly as long as a Str can be.
       {false, static_cast<std::size_t>(MaxTextLength) / 2, static_cast<std::size_t>(MaxTextLength)},
+      // Too long by one escape: the escapes that fit end exactly at the longest a Str holds.
+      {false, std::size_t(1) << 30, static_cast<std::size_t>(MaxTextLength)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.quotes);
