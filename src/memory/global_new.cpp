@@ -3,28 +3,18 @@
 // serves slowly and with more memory.
 // The forms with std::align_val_t stay the standard library's: they pair with each other.
 //
-// The pool takes no lock, so every allocation and release of the program must come from one
-// thread: pagebuilder has only the one. A program that starts another thread which allocates
-// cannot link this. Debug builds check it (PAGEBUILDER_POOL_CHECKS_THREAD, on without NDEBUG).
+// The pool takes no lock: it serves one thread, the first to call it (the one that makes the
+// static objects and runs main). Any other thread (one that writes pages) is served by the
+// system allocator, and what it releases goes back to the thread that owns it through a
+// queue: a block the pool gave, released on another thread, returns to the pool at the owner's
+// next release.
 #include "memory/global_new.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <type_traits>
-
-#ifndef PAGEBUILDER_POOL_CHECKS_THREAD
-#ifdef NDEBUG
-#define PAGEBUILDER_POOL_CHECKS_THREAD 0
-#else
-#define PAGEBUILDER_POOL_CHECKS_THREAD 1
-#endif
-#endif
-#if PAGEBUILDER_POOL_CHECKS_THREAD
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <thread>
-#endif
 
 // A sanitizer must see every block and the bounds of each, which the pool would hide from it
 // (a write past a block lands in its neighbour unseen). CMake refuses the flags it can see;
@@ -50,19 +40,41 @@ BlockPool Pool;
 static_assert(std::is_trivially_destructible<BlockPool>::value, "the pool outlives main");
 static_assert((BlockPool(), true), "the pool is built at compile time");
 
-// Ends the program when a thread other than the first to call the pool calls it; nothing in a
-// build without the check.
-inline void CheckThread() noexcept {
-#if PAGEBUILDER_POOL_CHECKS_THREAD
-  static std::atomic<std::thread::id> owner{std::thread::id()};
-  const std::thread::id self = std::this_thread::get_id();
-  std::thread::id first;
-  if (owner.compare_exchange_strong(first, self) || first == self)
+// Whether the calling thread is the pool's: the first to ask is.
+std::atomic<bool> OwnerTaken{false};
+thread_local signed char Role = 0;  // 1 for the pool's thread, -1 for any other, 0 not asked
+
+inline bool IsPoolsThread() noexcept {
+  if (Role == 0) {
+    bool taken = false;
+    Role = OwnerTaken.compare_exchange_strong(taken, true) ? 1 : -1;
+  }
+  return Role > 0;
+}
+
+// Blocks released by other threads, each holding the address of the next, for the pool's
+// thread to take back.
+std::atomic<void*> HandedBack{nullptr};
+
+void HandBack(void* block) noexcept {
+  void* next = HandedBack.load(std::memory_order_relaxed);
+  do {
+    std::memcpy(block, &next, sizeof next);
+  } while (!HandedBack.compare_exchange_weak(next, block, std::memory_order_release,
+                                             std::memory_order_relaxed));
+}
+
+// On the pool's thread: the blocks other threads released, back where they came from.
+inline void TakeBack() noexcept {
+  if (HandedBack.load(std::memory_order_relaxed) == nullptr)
     return;
-  // Nothing here may allocate: the pool is the allocator.
-  std::fputs("The block pool serves one thread, and a second thread called it\n", stderr);
-  std::abort();
-#endif
+  void* block = HandedBack.exchange(nullptr, std::memory_order_acquire);
+  while (block != nullptr) {
+    void* next;
+    std::memcpy(&next, block, sizeof next);
+    Pool.Release(block);
+    block = next;
+  }
 }
 
 // After the pool found no memory: the system allocator may still serve a small request when
@@ -83,7 +95,12 @@ void* RetryOrThrow(std::size_t size) {
 }
 
 void* AllocateOrThrow(std::size_t size) {
-  CheckThread();
+  if (!IsPoolsThread()) {
+    // The new-handler belongs to the pool's thread too: another thread only asks once.
+    if (void* block = std::malloc(size != 0 ? size : 1))
+      return block;
+    throw std::bad_alloc();
+  }
   if (void* block = Pool.Allocate(size))
     return block;
   return RetryOrThrow(size);
@@ -98,7 +115,13 @@ void* AllocateOrNull(std::size_t size) noexcept {
 }
 
 void Release(void* block) noexcept {
-  CheckThread();
+  if (block == nullptr)
+    return;
+  if (!IsPoolsThread()) {
+    HandBack(block);
+    return;
+  }
+  TakeBack();
   Pool.Release(block);
 }
 

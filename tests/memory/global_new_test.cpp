@@ -175,37 +175,37 @@ TEST(GlobalNew, AFailedRequestThrowsOrGivesNull) {
   EXPECT_EQ(HandlerCalls, 2);
 }
 
-#if PAGEBUILDER_POOL_CHECKS_THREAD
-// The pool takes no lock: a second thread that allocates or releases ends the program at once,
-// before it can break the pool.
-TEST(GlobalNewDeathTest, ASecondThreadEndsTheProgram) {
-  struct Case {
-    const char* name;
-    // The size of the block that this thread makes first, which the other may release.
-    std::size_t kept;
-    void (*work)();
-  };
-  const Case cases[] = {
-      {"allocates", 40, [] { Kept = ::operator new(40); }},
-      {"allocates an array", 40, [] { Kept = ::operator new[](400, std::nothrow); }},
-      {"releases", 40, [] { ::operator delete[](Kept); }},
-      {"releases a block of std::malloc", 5000, [] { ::operator delete[](Kept); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Kept = ::operator new[](c.kept);
-    EXPECT_DEATH(
-        {
-          std::thread other(c.work);
-          other.join();
-        },
-        "serves one thread, and a second thread called it");
-    ::operator delete[](Kept);
-  }
-  // This thread goes on as before.
-  delete new Sample{};
+// Another thread is served by the system allocator, and the pool's blocks that it releases
+// come back to the pool on the pool's own thread; the pool is never called from two threads.
+TEST(GlobalNew, ServesAnotherThreadBesideThePool) {
+  const BlockPool& pool = GlobalBlockPool();
+  // Blocks of a size class the rest of the test leaves alone, a page of them and more.
+  const std::size_t size = 720;
+  const std::size_t count = 2 * BlockPool::PageSize / BlockPool::BlockSize(size) + 3;
+  std::size_t pagesBefore = pool.PagesInUse();
+  std::vector<void*> blocks;
+  for (std::size_t i = 0; i != count; ++i)
+    blocks.push_back(::operator new(size));
+  std::size_t pagesWithBlocks = pool.PagesInUse();
+  ASSERT_GT(pagesWithBlocks, pagesBefore);
+  std::thread other([&blocks, &pool, pagesWithBlocks] {
+    // Its own blocks take nothing from the pool, and giving the pool's back touches it not.
+    for (int i = 0; i != 1000; ++i) {
+      std::vector<std::string> texts(10, std::string(size, 'x'));
+      Kept = new char[40];
+      delete[] static_cast<char*>(Kept);
+    }
+    for (void* block : blocks)
+      ::operator delete(block);
+    EXPECT_EQ(pool.PagesInUse(), pagesWithBlocks);
+  });
+  other.join();
+  EXPECT_EQ(pool.PagesInUse(), pagesWithBlocks);
+  // The next release on this thread takes the other's back.
+  Kept = ::operator new(8);
+  ::operator delete(Kept);
+  EXPECT_EQ(pool.PagesInUse(), pagesBefore);
 }
-#endif
 
 // A page file of `entries` pages, its texts depending on `seed`.
 std::string PageMarkup(int entries, int seed) {
