@@ -93,7 +93,7 @@ class MarkupReader {
   Pos EndOfRoot(Pos pos);
   void NoNode();
   bool NoteSlip(ReadSlip slip, Pos pos);
-  void NoteName(Pos from, Pos to);
+  void NoteNameSlip(Pos tag, Pos nameEnd);
   void Fault(ReadProblem problem, Pos pos);
   void Cut(Pos pos);
   long long LineOf(Pos pos) const;
@@ -162,16 +162,13 @@ Pos MarkupReader::Read(XNode& root) {
 // name and attributes go into `node`, or nowhere when it is null (a subtree read past).
 TagEnd MarkupReader::ReadStartTag(XNode* node, Pos& pos) {
   char first = Text[pos + 1];
-  if ((first == '?' || first == '!') && NoteSlip(ReadSlip::MarkedName, pos))
-    Report.Mark = first;
   Pos nameEnd = pos + 1;
   while (!Is(Text[nameEnd], EndsName))
     ++nameEnd;
-  // A "/" that ends the name, as in "<a/>", was meant to end the node; a name of a "/" alone
-  // is a closing tag where a node should begin, another slip.
-  if (Text[nameEnd - 1] == '/' && nameEnd - 1 > pos + 1 &&
-      NoteSlip(ReadSlip::NameEndsInSlash, pos))
-    NoteName(pos + 1, nameEnd - 1);
+  // A name's two slips stand in its first and its last character: one test for both keeps a
+  // name as meant on the short path.
+  if (first == '?' || first == '!' || Text[nameEnd - 1] == '/')
+    NoteNameSlip(pos, nameEnd);
   if (node)
     SetText(node->Name, pos + 1, nameEnd);
   pos = nameEnd;
@@ -369,8 +366,22 @@ void MarkupReader::Fault(ReadProblem problem, Pos pos) {
   Report.Line = LineOf(pos);
 }
 
-// The name told with a slip, cut short enough for a line, and never inside a UTF-8 character.
-void MarkupReader::NoteName(Pos from, Pos to) {
+// The name of the tag at `tag` begins with "?" or "!", as a declaration or a comment would
+// elsewhere, or ends in a "/" that was meant to end the node, as in "<a/>". Of the two, the
+// mark comes first. A name of a "/" alone is a closing tag where a node should begin, another
+// slip. The name is told without its "/", cut short enough for a line, and never inside a
+// UTF-8 character.
+void MarkupReader::NoteNameSlip(Pos tag, Pos nameEnd) {
+  char first = Text[tag + 1];
+  if (first == '?' || first == '!') {
+    if (NoteSlip(ReadSlip::MarkedName, tag))
+      Report.Mark = first;
+    return;
+  }
+  Pos from = tag + 1;
+  Pos to = nameEnd - 1;
+  if (to == from || !NoteSlip(ReadSlip::NameEndsInSlash, tag))
+    return;
   if (to - from <= MaxToldNameLength) {
     Report.Name.assign(Text + from, to - from);
     return;
