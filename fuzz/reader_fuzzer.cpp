@@ -83,6 +83,8 @@ void CheckSlip(const std::string& text, int length, int end, const ReadReport& r
         "what the text begins with told without its slip");
   Check((report.Mark != '\0') == (report.Slip == ReadSlip::MarkedName),
         "a mark told without its slip");
+  Check(report.Name.empty() == (report.Slip != ReadSlip::NameEndsInSlash),
+        "a name told without its slip");
   // What the text plainly holds is told: a root named with "?" or "!" as the first slip,
   // and some slip, at the latest the first byte after it, where more follows a root.
   if (end > 0 && (at[1] == '?' || at[1] == '!'))
@@ -117,6 +119,30 @@ void CheckSlip(const std::string& text, int length, int end, const ReadReport& r
       Check(at[pos] == '<' && at[pos + 1] == report.Mark &&
                 (report.Mark == '?' || report.Mark == '!'),
             "a marked name told where there is none");
+      break;
+    case ReadSlip::NameEndsInSlash: {
+      Check(at[pos] == '<', "a name ending in '/' told where no tag begins");
+      const char* name = at + pos + 1;
+      const char* nameEnd = name;
+      while (*nameEnd != '\0' && *nameEnd != '>' && !IsWhiteSpace(*nameEnd))
+        ++nameEnd;
+      Check(nameEnd - name >= 2 && nameEnd[-1] == '/', "a name ending in '/' told of another");
+      std::string before(name, nameEnd - 1);
+      const std::string& told = report.Name;
+      if (before.size() <= MaxToldNameLength) {
+        Check(told == before, "a name ending in '/' told as another name");
+      } else {
+        std::size_t kept = told.size() - 3;
+        Check(told.size() >= 3 && told.compare(kept, 3, "...") == 0 && kept <= MaxToldNameLength &&
+                  kept + 4 > MaxToldNameLength && before.compare(0, kept, told, 0, kept) == 0,
+              "a long name ending in '/' cut wrong");
+      }
+      break;
+    }
+    case ReadSlip::TextBetweenTags:
+      Check(pos > 0 && pos < end, "text between tags told outside the root");
+      Check(!IsWhiteSpace(at[pos]) && (at[pos] != '<' || IsWhiteSpace(at[pos + 1])),
+            "text between tags told where there is none");
       break;
     case ReadSlip::BlankInAttributeName: {
       const char* equals = std::strchr(at + pos, '=');

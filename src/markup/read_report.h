@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 // What kept the reader from reading a whole, well-formed node.
 enum class ReadProblem {
   None,
@@ -21,10 +24,17 @@ enum class ReadSlip {
   // A node's name begins with "?" or "!", as a declaration or a comment would elsewhere;
   // such a node is read as any other. `Mark` holds that first character.
   MarkedName,
+  // A node's name ends in "/", as in <a/>, which does not end the node: the name is "a/" and
+  // the node's content runs on to the next closing tag. `Name` holds the name before the "/".
+  NameEndsInSlash,
   // An attribute name holds white space or ">": it ran on to an "=" further on, as after
   // a name with no value or with blanks before its "=".
   BlankInAttributeName,
-  // Something other than white space follows the node, which is never read.
+  // A word of text between tags, or a "<" followed by white space there, where no node can
+  // begin: it is kept as the node's words, which the build never uses.
+  TextBetweenTags,
+  // Something other than white space follows the node, which is never read: in a file, a
+  // NUL byte too, where the reader's text ends.
   MoreAfterRoot,
 };
 
@@ -64,15 +74,22 @@ struct ReadReport {
   // The first slip in the text, only the first being told.
   ReadSlip Slip = ReadSlip::None;
   // Index and line where it begins: the start of the text, the "<" of the node, the first
-  // character of the attribute name, or the first character after the node that is not
-  // white space.
+  // character of the attribute name or of the word, or the first character after the node
+  // that is not white space.
   long long SlipOffset = 0;
   long long SlipLine = 0;
   // For NoNode, what the text begins with; Node otherwise.
   TextStart Begins = TextStart::Node;
   // For MarkedName, the "?" or "!" after the "<"; a NUL character otherwise.
   char Mark = '\0';
+  // For NameEndsInSlash, the node's name without its last "/", cut to MaxToldNameLength
+  // bytes with "..." after it when it is longer; empty otherwise.
+  std::string Name;
 };
+
+// A name told in a report is cut to this many bytes: a name may be as long as its file, and a
+// line on the console should stay a line.
+constexpr std::size_t MaxToldNameLength = 64;
 
 // Nesting deeper than this is read past and dropped. It is far beyond any real document
 // but keeps the depth of every tree the reader builds, and of each walk over it, well

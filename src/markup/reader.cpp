@@ -61,9 +61,11 @@ enum class TagEnd { Content, Empty, Stopped };
 // at most MaxNestingDepth, and levels below that are only counted while they are read past.
 class MarkupReader {
  public:
-  MarkupReader(const char* text, Pos start, ReadReport& report)
+  // `size` is where the bytes end, past the first NUL when a file holds one; 0 for a text,
+  // which ends at its terminator.
+  MarkupReader(const char* text, Pos start, ReadReport& report, Pos size = 0)
       : Text(text), Start(start), End(start + std::char_traits<char>::length(text + start)),
-        Report(report) {}
+        Size(std::max(size, End)), Report(report) {}
 
   Pos Read(XNode& root);
 
@@ -72,6 +74,8 @@ class MarkupReader {
   Pos Start;
   // Where the text ends: its first NUL, terminator or not, as nothing is read past one.
   Pos End;
+  // Where the bytes end: past End when a file holds a NUL byte, which is not white space.
+  Pos Size;
   ReadReport& Report;
   std::vector<OpenNode> Open;
   // Levels of a too-deep subtree that are open while it is read past.
@@ -89,6 +93,7 @@ class MarkupReader {
   Pos EndOfRoot(Pos pos);
   void NoNode();
   bool NoteSlip(ReadSlip slip, Pos pos);
+  void NoteNameSlip(Pos tag, Pos nameEnd);
   void Fault(ReadProblem problem, Pos pos);
   void Cut(Pos pos);
   long long LineOf(Pos pos) const;
@@ -113,6 +118,7 @@ Pos MarkupReader::Read(XNode& root) {
     if (c == '\0')
       return StopEarly(pos);
     if (c != '<') {
+      NoteSlip(ReadSlip::TextBetweenTags, pos);
       Pos wordEnd = pos + 1;
       while (!Is(Text[wordEnd], EndsWord))
         ++wordEnd;
@@ -134,6 +140,7 @@ Pos MarkupReader::Read(XNode& root) {
     }
     if (IsWhiteSpace(next)) {
       // No node can begin here, so the "<" is read as a word of its own.
+      NoteSlip(ReadSlip::TextBetweenTags, pos);
       AddWord(pos, pos + 1);
       ++pos;
       continue;
@@ -155,11 +162,13 @@ Pos MarkupReader::Read(XNode& root) {
 // name and attributes go into `node`, or nowhere when it is null (a subtree read past).
 TagEnd MarkupReader::ReadStartTag(XNode* node, Pos& pos) {
   char first = Text[pos + 1];
-  if ((first == '?' || first == '!') && NoteSlip(ReadSlip::MarkedName, pos))
-    Report.Mark = first;
   Pos nameEnd = pos + 1;
   while (!Is(Text[nameEnd], EndsName))
     ++nameEnd;
+  // A name's two slips stand in its first and its last character: one test for both keeps a
+  // name as meant on the short path.
+  if (first == '?' || first == '!' || Text[nameEnd - 1] == '/')
+    NoteNameSlip(pos, nameEnd);
   if (node)
     SetText(node->Name, pos + 1, nameEnd);
   pos = nameEnd;
@@ -310,12 +319,13 @@ Pos MarkupReader::StopEarly(Pos pos) {
   return pos;
 }
 
-// The root node ended at `pos`: anything after it but white space is never read.
+// The root node ended at `pos`: anything after it but white space is never read, a NUL byte
+// of a file included.
 Pos MarkupReader::EndOfRoot(Pos pos) {
   Pos next = pos;
   while (Is(Text[next], Blank))
     ++next;
-  if (next != End)
+  if (next != End || End != Size)
     NoteSlip(ReadSlip::MoreAfterRoot, next);
   return pos;
 }
@@ -354,6 +364,35 @@ void MarkupReader::Fault(ReadProblem problem, Pos pos) {
   Report.Problem = problem;
   Report.Offset = static_cast<long long>(pos);
   Report.Line = LineOf(pos);
+}
+
+// The name of the tag at `tag` begins with "?" or "!", as a declaration or a comment would
+// elsewhere, or ends in a "/" that was meant to end the node, as in "<a/>". Of the two, the
+// mark comes first. A name of a "/" alone is a closing tag where a node should begin, another
+// slip. The name is told without its "/", cut short enough for a line, and never inside a
+// UTF-8 character.
+void MarkupReader::NoteNameSlip(Pos tag, Pos nameEnd) {
+  char first = Text[tag + 1];
+  if (first == '?' || first == '!') {
+    if (NoteSlip(ReadSlip::MarkedName, tag))
+      Report.Mark = first;
+    return;
+  }
+  Pos from = tag + 1;
+  Pos to = nameEnd - 1;
+  if (to == from || !NoteSlip(ReadSlip::NameEndsInSlash, tag))
+    return;
+  if (to - from <= MaxToldNameLength) {
+    Report.Name.assign(Text + from, to - from);
+    return;
+  }
+  // The cut moves back over the bytes that continue a character, three at most, as many as a
+  // UTF-8 character has.
+  Pos cut = from + MaxToldNameLength;
+  for (int back = 0; back != 3 && (static_cast<unsigned char>(Text[cut]) & 0xC0) == 0x80; ++back)
+    --cut;
+  Report.Name.assign(Text + from, cut - from);
+  Report.Name += "...";
 }
 
 // Only the first text cut is told.
@@ -395,7 +434,7 @@ bool XNode::LoadFromFile(const char* path, ReadReport& report) {
   FileBytes file;
   if (!ReadFileBytes(path, file))
     return false;
-  MarkupReader reader(file.Bytes.get(), 0, report);
+  MarkupReader reader(file.Bytes.get(), 0, report, file.Size);
   reader.Read(*this);
   if (report.Problem == ReadProblem::EndsEarly &&
       static_cast<unsigned long long>(report.Offset) < file.Size)

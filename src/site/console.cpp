@@ -133,9 +133,18 @@ std::string SlipLine(const char* name, const ReadReport& report) {
               ": comments and declarations are not part of this markup, and it is read as a "
               "node";
       break;
+    case ReadSlip::NameEndsInSlash:
+      std::cout << "' has a node name ending in '/' at line " << report.SlipLine << " ('"
+                << report.Name << "/'); for an empty node, write <" << report.Name
+                << " /> with a blank before '/>'";
+      break;
     case ReadSlip::BlankInAttributeName:
       line += " has an attribute name with a blank, line end or '>' in it at line " + at +
               "; write name=\"value\" with nothing around '='";
+      break;
+    case ReadSlip::TextBetweenTags:
+      std::cout << "' has text between tags at line " << report.SlipLine
+                << "; the build never uses it, so put text in a raw value or an included file";
       break;
     case ReadSlip::MoreAfterRoot:
       line += " has more after its root node at line " + at +

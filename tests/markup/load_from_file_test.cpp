@@ -128,13 +128,44 @@ TEST_F(LoadFromFile, TellsANulByteFromTheEndOfTheFile) {
   EXPECT_TRUE(cut.LoadFromFile(path.c_str(), report));
   EXPECT_EQ(report.Problem, ReadProblem::EndsEarly);
   EXPECT_EQ(report.Line, 3);
+}
 
-  // A NUL byte after the node is never read.
-  path = Write("after.xml", std::string("<a />\0junk", 10));
-  XNode whole;
-  EXPECT_TRUE(whole.LoadFromFile(path.c_str(), report));
-  EXPECT_EQ(report.Problem, ReadProblem::None);
-  EXPECT_EQ(report.Slip, ReadSlip::None);
+// The reader's text ends at its first NUL byte, but a file's does not: a NUL after the root
+// is more after it, told at the NUL, and what follows it is never read.
+TEST_F(LoadFromFile, TellsANulByteAfterTheRootAsMoreAfterIt) {
+  struct NulCase {
+    std::string bytes;
+    std::string tree;
+    ReadSlip slip;
+    long long offset;
+    long long line;
+  };
+  const NulCase cases[] = {
+      {std::string("<a />\0junk", 10), "a", ReadSlip::MoreAfterRoot, 5, 1},
+      {std::string("<p>\n</p>\n\0<page output=\"b.html\" />", 34), "p", ReadSlip::MoreAfterRoot,
+       9, 3},
+      {std::string("<a />\n\t\0", 8), "a", ReadSlip::MoreAfterRoot, 7, 2},
+      {std::string("<a />\0\n", 7), "a", ReadSlip::MoreAfterRoot, 5, 1},
+      {std::string("<a />\0", 6), "a", ReadSlip::MoreAfterRoot, 5, 1},
+      // Only the first slip is told.
+      {std::string("<a>\nx</a>\0<b />", 15), "a\"x\"", ReadSlip::TextBetweenTags, 4, 2},
+      {std::string("<a />\n<b />\0<c />", 17), "a", ReadSlip::MoreAfterRoot, 6, 2},
+      // Nothing after the root, or only white space.
+      {"<a />\n \t\r\n", "a", ReadSlip::None, 0, 0},
+      {"<a></a>", "a", ReadSlip::None, 0, 0},
+  };
+  for (const NulCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    std::string path = Write("after.xml", c.bytes);
+    XNode node;
+    ReadReport report;
+    EXPECT_TRUE(node.LoadFromFile(path.c_str(), report));
+    EXPECT_EQ(DumpTree(node), c.tree);
+    EXPECT_EQ(report.Problem, ReadProblem::None);
+    EXPECT_EQ(report.Slip, c.slip);
+    EXPECT_EQ(report.SlipOffset, c.offset);
+    EXPECT_EQ(report.SlipLine, c.line);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "markup/tree_dump.h"
 
@@ -69,6 +70,45 @@ TEST(Reader, FindsNoNodeWhereNoneBegins) {
   EXPECT_EQ(DumpTree(node), "b");
 }
 
+// The first slip of a report as a short line: what, then line:offset where it begins.
+std::string Slip(const ReadReport& report) {
+  std::string where =
+      " at " + std::to_string(report.SlipLine) + ":" + std::to_string(report.SlipOffset);
+  switch (report.Slip) {
+    case ReadSlip::None:
+      return "";
+    case ReadSlip::NoNode:
+      switch (report.Begins) {
+        case TextStart::Node:
+          return "no node, yet a node at the start" + where;
+        case TextStart::Empty:
+          return "no node: empty" + where;
+        case TextStart::NulByte:
+          return "no node: NUL byte" + where;
+        case TextStart::ByteOrderMark:
+          return "no node: byte-order mark" + where;
+        case TextStart::WhiteSpace:
+          return "no node: white space" + where;
+        case TextStart::LessThanAndWhiteSpace:
+          return "no node: < and white space" + where;
+        case TextStart::Text:
+          return "no node: text" + where;
+      }
+      break;
+    case ReadSlip::MarkedName:
+      return std::string("<") + report.Mark + where;
+    case ReadSlip::NameEndsInSlash:
+      return "name " + report.Name + "/" + where;
+    case ReadSlip::BlankInAttributeName:
+      return "blank in attribute name" + where;
+    case ReadSlip::TextBetweenTags:
+      return "text" + where;
+    case ReadSlip::MoreAfterRoot:
+      return "more after the root" + where;
+  }
+  return "unknown slip";
+}
+
 // Reads from a start inside a larger text: the index returned is into the whole text, and
 // what stands before the start is no part of the node.
 TEST(Reader, ReadsFromAStartInsideTheText) {
@@ -77,12 +117,14 @@ TEST(Reader, ReadsFromAStartInsideTheText) {
     int start;
     std::string tree;
     int end;
+    std::string slip;  // as Slip draws it; "" for none
   };
   const StartCase cases[] = {
-      {" <a>w</a>", 1, "a\"w\"", 9},
-      {"<a></a><b k=v />", 7, "b{k=v}", 16},
-      {"x\n<a>\n<b />\n</a>\n", 2, "a[b]", 16},
-      {"<a>  <b>w</b>", 5, "b\"w\"", 13},
+      {" <a>w</a>", 1, "a\"w\"", 9, "text at 1:4"},
+      {"<a></a><b k=v />", 7, "b{k=v}", 16, ""},
+      {"x\n<a>\n<b />\n</a>\n", 2, "a[b]", 16, ""},
+      {"<a>  <b>w</b>", 5, "b\"w\"", 13, "text at 1:8"},
+      {"w\n<a>\n<b />\n</a>\nw", 2, "a[b]", 16, "more after the root at 4:17"},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -91,7 +133,7 @@ TEST(Reader, ReadsFromAStartInsideTheText) {
     EXPECT_EQ(node.LoadFromText(c.text.c_str(), c.start, report), c.end);
     EXPECT_EQ(DumpTree(node), c.tree);
     EXPECT_EQ(report.Problem, ReadProblem::None);
-    EXPECT_EQ(report.Slip, ReadSlip::None);
+    EXPECT_EQ(Slip(report), c.slip);
     EXPECT_FALSE(report.Cut);
   }
 }
@@ -195,41 +237,6 @@ TEST(Reader, ReportsEndingEarlyOverNestingTooDeep) {
   EXPECT_EQ(Depth(node), MaxNestingDepth);
 }
 
-// The first slip of a report as a short line: what, then line:offset where it begins.
-std::string Slip(const ReadReport& report) {
-  std::string where =
-      " at " + std::to_string(report.SlipLine) + ":" + std::to_string(report.SlipOffset);
-  switch (report.Slip) {
-    case ReadSlip::None:
-      return "";
-    case ReadSlip::NoNode:
-      switch (report.Begins) {
-        case TextStart::Node:
-          return "no node, yet a node at the start" + where;
-        case TextStart::Empty:
-          return "no node: empty" + where;
-        case TextStart::NulByte:
-          return "no node: NUL byte" + where;
-        case TextStart::ByteOrderMark:
-          return "no node: byte-order mark" + where;
-        case TextStart::WhiteSpace:
-          return "no node: white space" + where;
-        case TextStart::LessThanAndWhiteSpace:
-          return "no node: < and white space" + where;
-        case TextStart::Text:
-          return "no node: text" + where;
-      }
-      break;
-    case ReadSlip::MarkedName:
-      return std::string("<") + report.Mark + where;
-    case ReadSlip::BlankInAttributeName:
-      return "blank in attribute name" + where;
-    case ReadSlip::MoreAfterRoot:
-      return "more after the root" + where;
-  }
-  return "unknown slip";
-}
-
 struct SlipCase {
   std::string text;
   std::string slip;  // as Slip draws it; "" for none
@@ -264,8 +271,35 @@ TEST(Reader, NotesTheFirstSlip) {
       {"<r>\n<!-- note -->\n<a /></r>", "<! at 2:4", early},
       {"<r><!DOCTYPE html></r>", "<! at 1:3", early},
       {"<r>\n<a>\n<b /><!x /></a></r>", "<! at 3:13", none},
-      {"<r>Why? Not! <a b=\"<!x\" c=\"?\" d=!>?!</a></r>", "", none},
+      {"<r>Why? Not! <a b=\"<!x\" c=\"?\" d=!>?!</a></r>", "text at 1:3", none},
+      {"<r><a b=\"<!x\" c=\"?\" d=!></a></r>", "", none},
       {"<r><a!></a!><a? /></r>", "", none},
+      {"<r><?a /><!b /></r>", "<? at 1:3", none},
+      {"<r><a /><?b /></r>", "<? at 1:8", none},
+      // A name that ends in "/", which does not end the node; "/" elsewhere, as markup may
+      // hold it. In <a b=1/> the "/" ends an unquoted value, "1/", as the markup allows it to.
+      {"<a/>", "name a/ at 1:0", early},
+      {"<t>\n<page>\n<dosubs/>\n<date/>\n</page>\n</t>", "name dosubs/ at 3:11", early},
+      {"<r>\n<a/ b=1>x</a/></r>", "name a/ at 2:4", none},
+      {"<r><a/ /></r>", "name a/ at 1:3", none},
+      {"<r><a//></a></r>", "name a// at 1:3", none},
+      {"<a />", "", none},
+      {"<a b=\"1\"/>", "", none},
+      {"<a b=1/>", "", early},
+      {"<a b=1/></a>", "", none},
+      {"<a b=\"x/\" c=\"/\"/>", "", none},
+      {"<r><a/b /><c /></r>", "", none},
+      {"</a>", "", early},
+      {"</>", "", early},
+      // Text between tags, where the build never looks; a "<" and white space is text there.
+      {"<page output=\"a.html\">Some body text.</page>", "text at 1:22", none},
+      {"<r>\n<raw>TEXT</raw>\n</r>", "text at 2:9", none},
+      {"<r><a /> after</r>", "text at 1:9", none},
+      {"<r>\n  <a>\n  </a>\n  x</r>", "text at 4:19", none},
+      {"<r> < <a /></r>", "text at 1:4", none},
+      {"<r>\n<\n</r>", "text at 2:4", none},
+      {"<r>\n<a />\n\t\r\n <b>  </b>\n</r>", "", none},
+      {"<r>one", "text at 1:3", early},
       // An attribute name that holds white space or ">".
       {"<p o=\"a.html\" updated>\n<b k=\"v\" />\n</p>", "blank in attribute name at 1:14", none},
       {"<a title = \"Home\" />", "blank in attribute name at 1:3", early},
@@ -275,7 +309,7 @@ TEST(Reader, NotesTheFirstSlip) {
       {"<a b=\"x>y\" c=1 />", "", none},
       {"<a b=\"x y\"c=\"z\" />", "", none},
       {"<a b=\"\" c=\"\"/>", "", none},
-      {"<a b=1>x = y</a>", "", none},
+      {"<a b=1>x = y</a>", "text at 1:7", none},
       // More after the root.
       {"<a />\n<b />", "more after the root at 2:6", none},
       {"<a></a>x", "more after the root at 1:7", none},
@@ -283,10 +317,16 @@ TEST(Reader, NotesTheFirstSlip) {
       {"<pages>\n</pages>\n</pages>\n", "more after the root at 3:17", none},
       {"<a />\n \r\n\t", "", none},
       {"<a></a>\n", "", none},
-      {"<a>\n<b /> x\n</a>", "", none},
+      {"<a>\n<b /> x\n</a>", "text at 2:10", none},
       // Only the first slip is told.
       {"<r>\n<!-- a -->\n<p x y=1 />\n</r>\n<s />", "<! at 2:4", none},
       {"<r x y=1>\n<!x />\n</r>\n<s />", "blank in attribute name at 1:3", none},
+      {"<r>\nwords\n<a/>\n</r>", "text at 2:4", early},
+      {"<r>\n<a/>words\n</r>", "name a/ at 2:4", early},
+      {"<r x y=1>text</r>", "blank in attribute name at 1:3", none},
+      {"<r>text<p o=1 x y=2>\n</p></r>", "text at 1:3", none},
+      {"<?x>text</?x>", "<? at 1:0", none},
+      {"<a/>\n</a/>\n<b />", "name a/ at 1:0", none},
   };
   for (const SlipCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -308,6 +348,12 @@ TEST(Reader, ReadsASlipAsItStands) {
       {"<r><p o=\"a\" updated>\n<b k=\"v\" />\n</p><q /></r>", "r[p{o=a;updated>\n<b k=v}]", 37},
       {"<a title = \"Home\" />", "a{title =}", -1},
       {"<a />\n<b />", "a", 5},
+      {"<t><page><dosubs/><raw value=1 /></page><foot /></t>",
+       "t[page[dosubs/[raw{value=1}];foot]]", -1},
+      {"<r><a b=1/><c /></a><d /></r>", "r[a{b=1/}[c];d]", -1},
+      {"<page output=\"a.html\">Some body text.</page>", "page{output=a.html}\"Some body text.\"",
+       -1},
+      {"<r>one <a /> two < three</r>", "r\"one two < three\"[a]", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -315,6 +361,33 @@ TEST(Reader, ReadsASlipAsItStands) {
     int end = node.LoadFromText(c.text.c_str(), 0);
     EXPECT_EQ(DumpTree(node), c.tree);
     EXPECT_EQ(end, c.end < 0 ? static_cast<int>(c.text.size()) : c.end);
+  }
+}
+
+// The name told with a "/" at its end is cut to a line's worth, never inside a UTF-8
+// character.
+TEST(Reader, CutsTheNameItTellsToALine) {
+  const std::string longest(MaxToldNameLength, 'n');
+  const std::string shorter(MaxToldNameLength - 1, 'n');
+  const std::pair<std::string, std::string> cases[] = {
+      {longest, longest},
+      {longest + "x", longest + "..."},
+      {shorter + "\xC3\xA9", shorter + "..."},
+      {shorter + "e\xC3\xA9", shorter + "e..."},
+      {longest.substr(3) + "\xF0\x9F\x99\x82x", longest.substr(3) + "..."},
+      // Not UTF-8: no more than three bytes are given back.
+      {std::string(53, 'n') + std::string(15, '\x80'),
+       std::string(53, 'n') + std::string(8, '\x80') + "..."},
+  };
+  for (const auto& [name, told] : cases) {
+    SCOPED_TRACE(name);
+    std::string text = "<r><" + name + "/></r></r>";
+    XNode node;
+    ReadReport report;
+    node.LoadFromText(text.c_str(), 0, report);
+    EXPECT_EQ(report.Slip, ReadSlip::NameEndsInSlash);
+    EXPECT_EQ(report.Name, told);
+    EXPECT_EQ(DumpTree(node), "r[" + name + "/]");
   }
 }
 
