@@ -134,17 +134,16 @@ std::string SlipLine(const char* name, const ReadReport& report) {
               "node";
       break;
     case ReadSlip::NameEndsInSlash:
-      std::cout << "' has a node name ending in '/' at line " << report.SlipLine << " ('"
-                << report.Name << "/'); for an empty node, write <" << report.Name
-                << " /> with a blank before '/>'";
+      line += " has a node name ending in '/' at line " + at + " ('" + report.Name +
+              "/'); for an empty node, write <" + report.Name + " /> with a blank before '/>'";
       break;
     case ReadSlip::BlankInAttributeName:
       line += " has an attribute name with a blank, line end or '>' in it at line " + at +
               "; write name=\"value\" with nothing around '='";
       break;
     case ReadSlip::TextBetweenTags:
-      std::cout << "' has text between tags at line " << report.SlipLine
-                << "; the build never uses it, so put text in a raw value or an included file";
+      line += " has text between tags at line " + at +
+              "; the build never uses it, so put text in a raw value or an included file";
       break;
     case ReadSlip::MoreAfterRoot:
       line += " has more after its root node at line " + at +
