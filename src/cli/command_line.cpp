@@ -11,6 +11,9 @@
 
 namespace {
 
+// How many threads write the pages without -j: what the benchmark shows best here.
+constexpr int DefaultJobs = 2;
+
 // A stray word is hinted at as a folder for -C only when it names one, seen from where the
 // program was started.
 bool NamesAFolder(const char* word) {
@@ -24,6 +27,7 @@ BuildSettings SettingsOf(const Options& options) {
   // Watched, a site is built again and again: unchanged pages are left alone.
   settings.KeepUnchanged = options.KeepUnchanged || options.Watch;
   settings.Quiet = options.Quiet;
+  settings.Jobs = options.Jobs != 0 ? options.Jobs : DefaultJobs;
   return settings;
 }
 

@@ -26,6 +26,9 @@ struct BuildSettings {
   bool KeepUnchanged = false;
   // Print only the lines that tell of something other than progress.
   bool Quiet = false;
+  // How many threads write the pages while the next are built; with 1, each page is written
+  // on the thread that builds it, as it is built.
+  int Jobs = 1;
   // Where to record what the build read and began; nothing is recorded without it.
   BuildRecord* Record = nullptr;
   // Set, by a signal handler say, to ask the build to stop: it goes on with no entry but to

@@ -1,18 +1,38 @@
 #include "site/console.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <string>
+#include <unordered_map>
 
 #include "site/build.h"
 #include "strings/str.h"
 
 namespace {
 
+// A piece of a line held back behind a page whose write is not known yet.
+struct HeldPiece {
+  bool Problem = false;
+  bool EndsLine = false;
+  // For a page's line end, the page's output, else the text.
+  std::string Text;
+  // A page's line end, told once the page is written: " done", or the page not written.
+  bool PageEnd = false;
+  bool Known = false;
+  bool Written = false;
+};
+
 struct Console {
   // Lines other than progress printed in this process.
   long long Told = 0;
+  // The pieces told after a page whose write is not known yet, in order, and the line ends
+  // of such pages among them, by the pages' numbers. A piece of a deque stays where it is
+  // while others come and go at the ends.
+  std::deque<HeldPiece> Waiting;
+  std::unordered_map<std::uint64_t, HeldPiece*> PageEnds;
   // Print only the lines that tell of something other than progress.
   bool Quiet = false;
   // Quiet, the progress of the open line (page heads), held until the line either ends in
@@ -28,11 +48,11 @@ Console& TheConsole() {
   return console;
 }
 
-// Every piece of a build's lines passes here: a text of progress, or one that tells of a
-// problem, and whether it ends its line. A line end is a newline and a flush, so that the
-// console keeps up with the pages, even when a page is written to the same stream. Takes no
-// memory but to hold progress when quiet, so that memory running out can be told.
-void Say(bool problem, const char* text, std::size_t length, bool endsLine) {
+// Every piece of a build's lines comes out here, in order: a text of progress, or one that
+// tells of a problem, and whether it ends its line. A line end is a newline and a flush, so
+// that the console keeps up with the pages, even when a page is written to the same stream.
+// Takes no memory but to hold progress when quiet, so that memory running out can be told.
+void Print(bool problem, const char* text, std::size_t length, bool endsLine) {
   Console& console = TheConsole();
   if (problem)
     ++console.Told;
@@ -52,6 +72,45 @@ void Say(bool problem, const char* text, std::size_t length, bool endsLine) {
   if (endsLine) {
     std::cout << std::endl;
     console.Shown = false;
+  }
+}
+
+// Every piece of a build's lines goes in here: out at once, or held back behind a page whose
+// line end is not known yet.
+void Say(bool problem, const char* text, std::size_t length, bool endsLine) {
+  Console& console = TheConsole();
+  if (console.Waiting.empty()) {
+    Print(problem, text, length, endsLine);
+    return;
+  }
+  HeldPiece piece;
+  piece.Problem = problem;
+  piece.EndsLine = endsLine;
+  piece.Text.assign(text, length);
+  console.Waiting.push_back(std::move(piece));
+}
+
+// Prints the pieces held back up to the first page whose write is still not known.
+void PrintWaiting() {
+  Console& console = TheConsole();
+  while (!console.Waiting.empty()) {
+    HeldPiece& piece = console.Waiting.front();
+    if (piece.PageEnd) {
+      if (!piece.Known)
+        return;
+      if (piece.Written) {
+        Print(false, " done", 5, true);
+      } else {
+        static const char head[] = "Couldn't write page '";
+        // Printed as three pieces of one line, so that no memory is taken to join them.
+        Print(true, head, sizeof head - 1, false);
+        Print(false, piece.Text.data(), piece.Text.size(), false);
+        Print(false, "'", 1, true);
+      }
+    } else {
+      Print(piece.Problem, piece.Text.data(), piece.Text.size(), piece.EndsLine);
+    }
+    console.Waiting.pop_front();
   }
 }
 
@@ -184,6 +243,26 @@ void TellBuildingPage(const char* output) {
 
 void TellPageDone() {
   Progress(" done");
+}
+
+void TellPageEndOnceWritten(std::uint64_t page, const char* output) {
+  Console& console = TheConsole();
+  HeldPiece piece;
+  piece.PageEnd = true;
+  piece.Text = output;
+  console.Waiting.push_back(std::move(piece));
+  console.PageEnds[page] = &console.Waiting.back();
+}
+
+void TellPageWritten(std::uint64_t page, bool written) {
+  Console& console = TheConsole();
+  auto found = console.PageEnds.find(page);
+  if (found == console.PageEnds.end())
+    return;
+  found->second->Known = true;
+  found->second->Written = written;
+  console.PageEnds.erase(found);
+  PrintWaiting();
 }
 
 void TellNoTemplateFile() {

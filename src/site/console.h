@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "markup/read_report.h"
 
 // Every line the build prints on standard output, one function for each kind, so that the
@@ -22,6 +24,12 @@ void TellPagesWritten();
 void TellBuildingPage(const char* output);
 // The page is written: " done" ends its line.
 void TellPageDone();
+
+// The page numbered `page`, written to `output`, is being written elsewhere: its line ends,
+// " done" or the page not written, once TellPageWritten says which, and every line told after
+// it waits until then.
+void TellPageEndOnceWritten(std::uint64_t page, const char* output);
+void TellPageWritten(std::uint64_t page, bool written);
 
 // The lines below tell of something that went wrong, and are counted.
 void TellNoTemplateFile();

@@ -66,9 +66,10 @@ bool CopyToPage(InputFile& file, const char* name, bool keep) {
 void IncludeFile(const char* name) {
   RecordInput(name);
   // The one look at the name tells whether what was read of it before still holds, and the
-  // size of the file to read when it does not.
+  // size of the file to read when it does not; it is taken once the pages written before it
+  // that reach the file are.
   FileStatus look;
-  bool looked = LookAtFile(name, look);
+  bool looked = LookBeforeReading(name, look);
   if (looked) {
     if (const std::string* kept = KeptInclude(name, look)) {
       WriteToPage(kept->data(), kept->size());

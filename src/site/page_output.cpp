@@ -1,17 +1,16 @@
 #include "site/page_output.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "markup/file_bytes.h"
+#include "site/console.h"
 #include "site/include_cache.h"
-#include "system/file_status.h"
+#include "site/page_files.h"
+#include "site/page_writers.h"
 #include "system/page_file.h"
-#include "system/text_streams.h"
 
 namespace {
 
@@ -39,6 +38,11 @@ struct BegunPage {
   // An include spoiled it partway: the rest still reaches the file, but the page is not what
   // was asked.
   bool Spoiled = false;
+  // Gathered, how many bytes it may gather before it is written as it goes.
+  std::size_t Limit = 0;
+  // Gathered only to be written on another thread: read while it is built, it is written as it
+  // goes from there, as a page written in turn would have been.
+  bool HandsOver = false;
 };
 
 struct Pages {
@@ -91,12 +95,31 @@ void CloseOpenBlock(BegunPage& page) {
   }
 }
 
+// Whether the page's file is a plain file, or none yet: any other (standard output, a device, a
+// pipe) is written in turn with the console, after every page before it.
+bool PlainOrNone(const FileIdentity& identity) {
+  return !identity.Exists || identity.Status.Regular;
+}
+
+// Before the page's file is written on this thread: the pages before it that write it, on
+// other threads, are written first, and all of them when the file is no plain file.
+void WaitToWrite(const BegunPage& page) {
+  if (!PageWritersRunning())
+    return;
+  if (PlainOrNone(page.Identity))
+    WaitForWritesTo(page.Identity);
+  else
+    WaitForAllWrites();
+}
+
 // The page, gathered so far, is written as it goes from here: what it closed goes to its
 // file now, as it would have when each closed.
 void StreamFromHere(BegunPage& page) {
+  WaitToWrite(page);
   // What is kept of the file as an include no longer holds once the page writes it.
   ForgetInclude(page.Path.c_str());
   page.Mode = PageMode::Streamed;
+  page.HandsOver = false;
   OpenStream(page);
   PageBytes& bytes = page.Bytes;
   while (bytes.First != nullptr && !(bytes.First == bytes.Last && bytes.LastOpen)) {
@@ -109,7 +132,7 @@ void StreamFromHere(BegunPage& page) {
 // Whether `page` may gather `length` bytes more: a page gathered whole stays below the size
 // that it may gather to.
 bool Fits(const BegunPage& page, std::size_t length) {
-  return page.Mode != PageMode::Gathered || length <= LargestWholePage - page.Bytes.Size;
+  return page.Mode != PageMode::Gathered || length <= page.Limit - page.Bytes.Size;
 }
 
 // Bytes that reach the file as one piece, after what was gathered before them.
@@ -131,110 +154,10 @@ void AddPiece(BegunPage& page, const char* bytes, std::size_t length) {
   Put(page, bytes, length);
 }
 
-// Tells whether bytes read from a page file, piece by piece, are what writing a page's blocks
-// into that file as text stores.
-struct StoredMatch {
-  const PageBlock* Block;
-  // Where in the block the bytes read so far end.
-  std::size_t At = 0;
-  // Whether the last byte read was the carriage return of a stored line feed.
-  bool InLineEnd = false;
-
-  // Steps past blocks read to their end.
-  void Settle() {
-    while (Block != nullptr && At == Block->Length) {
-      Block = Block->Next;
-      At = 0;
-    }
-  }
-
-  bool Matches(const char* stored, std::size_t length) {
-    for (std::size_t i = 0; i != length;) {
-      Settle();
-      if (!TextStreamsStoreCrLf) {
-        if (Block == nullptr)
-          return false;
-        std::size_t piece = std::min(length - i, Block->Length - At);
-        if (std::memcmp(Block->Bytes + At, stored + i, piece) != 0)
-          return false;
-        At += piece;
-        i += piece;
-        continue;
-      }
-      char c = stored[i++];
-      if (InLineEnd) {
-        if (c != '\n')
-          return false;
-        InLineEnd = false;
-        ++At;
-      } else if (Block == nullptr) {
-        return false;
-      } else if (Block->Bytes[At] == '\n') {
-        if (c != '\r')
-          return false;
-        InLineEnd = true;
-      } else if (c == Block->Bytes[At]) {
-        ++At;
-      } else {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  bool Whole() {
-    Settle();
-    return Block == nullptr && !InLineEnd;
-  }
-};
-
-// What writing `bytes` into a file as text stores: as many bytes, and on Windows a carriage
-// return more for each line feed.
-std::uintmax_t StoredSize(const PageBytes& bytes) {
-  std::uintmax_t stored = bytes.Size;
-  if (TextStreamsStoreCrLf)
-    for (const PageBlock* block = bytes.First; block != nullptr; block = block->Next)
-      stored += static_cast<std::uintmax_t>(std::count(block->Bytes, block->Bytes + block->Length, '\n'));
-  return stored;
-}
-
-// Whether the file at `path` is a plain file that holds exactly what writing `bytes` into it
-// would store. `piece` is room to read it in, PageBlockBytes long.
-bool FileHolds(const char* path, const PageBytes& bytes, char* piece) {
-  FileStatus look;
-  if (!LookAtFile(path, look) || !look.Regular || look.Size != StoredSize(bytes))
-    return false;
-  // Read only to be compared, and left untouched when it holds the page: its time of last
-  // access too.
-  InputFile file;
-  if (!OpenInputFile(path, look, file, AccessTime::Left))
-    return false;
-  // The look's size is read and no more: a file that holds the page's bytes is seen to hold
-  // them with one read, and one that grows after the look was changed after it, by another.
-  StoredMatch match{bytes.First};
-  for (std::uintmax_t left = look.Size; left > 0 && !file.Ended;) {
-    std::size_t wanted = static_cast<std::size_t>(std::min<std::uintmax_t>(left, PageBlockBytes));
-    std::size_t got = ReadInputFile(file, piece, wanted);
-    if (file.Failed || !match.Matches(piece, got))
-      return false;
-    left -= got;
-  }
-  return match.Whole();
-}
-
-// Writes every block of `bytes` into the file at `path`, created or emptied. Takes no memory.
-bool WriteWhole(const char* path, const PageBytes& bytes) {
-  PageFile file;
-  if (OpenPageFile(path, file))
-    for (const PageBlock* block = bytes.First; block != nullptr; block = block->Next)
-      if (!WritePageFile(file, block->Bytes, block->Length))
-        break;
-  return ClosePageFile(file);
-}
-
-// Ends a page gathered whole: its file is left alone when it holds the page already, and is
-// written in one piece otherwise.
+// Ends a page gathered whole on this thread: its file is left alone when it holds the page
+// already, and is written in one piece otherwise.
 bool EndWhole(BegunPage& page) {
+  WaitToWrite(page);
   if (!page.Spoiled) {
     // Room to compare the file in, a block, taken only while it is compared.
     PageBlock* room = TakeBlock();
@@ -248,6 +171,88 @@ bool EndWhole(BegunPage& page) {
   // Read by an include inside the page, the file's old bytes may have been kept.
   ForgetInclude(page.Path.c_str());
   return WriteWhole(page.Path.c_str(), page.Bytes) && !page.Spoiled;
+}
+
+// Whether the page, gathered whole, goes to another thread to be written.
+bool GoesToAWriter(const BegunPage& page) {
+  return PageWritersRunning() && PlainOrNone(page.Identity) &&
+         page.Bytes.Size <= MaxBytesInFlight;
+}
+
+// Hands the page, gathered whole, to a writer, its line told as `tellAs` once it is written
+// (null when its line is told otherwise).
+void HandOverPage(BegunPage& page, const char* tellAs) {
+  // Taken before anything moves, so that memory running out leaves the page as it was.
+  std::unique_ptr<PageJob, void (*)(PageJob*)> job(NewPageJob(), RecyclePageJob);
+  PageBlock* room = nullptr;
+  if (ThePages().KeepUnchanged && !page.Spoiled) {
+    room = TakeBlock();
+    if (room == nullptr)
+      throw std::bad_alloc();
+  }
+  job->Path = page.Path;
+  job->Identity = page.Identity;
+  if (tellAs != nullptr)
+    TellPageEndOnceWritten(job->Number, tellAs);
+  // Read by an include inside the page, the file's old bytes may have been kept.
+  ForgetInclude(page.Path.c_str());
+  job->Compare = room != nullptr;
+  job->Room = room;
+  job->Spoiled = page.Spoiled;
+  job->Bytes = page.Bytes;
+  page.Bytes = PageBytes();
+  HandOver(job.release());
+}
+
+// A page written on another thread has come back.
+void PageWritten(PageJob& job) {
+  TellPageWritten(job.Number, job.Written && !job.Spoiled);
+  GiveBack(job.Bytes);
+  if (job.Room != nullptr)
+    GiveBack(job.Room);
+  RecyclePageJob(&job);
+}
+
+// Ends the page begun last, and tells its line's end as `tellAs` when that is not null: now,
+// when the page is written here, or once a writer has written it. Gives whether it is written,
+// when that is known.
+bool EndPageAs(const char* tellAs, bool mayHandOver) {
+  Pages& pages = ThePages();
+  BegunPage& page = *pages.Begun[pages.Depth - 1];
+  bool known = true;
+  bool written = false;
+  switch (page.Mode) {
+    case PageMode::Dropped:
+      break;
+    case PageMode::Streamed:
+      CloseOpenBlock(page);
+      // A file that failed while written or closed (a full disk) lost part of the page.
+      if (!ClosePageFile(page.File))
+        page.Failed = true;
+      written = !page.Failed && !page.Spoiled;
+      break;
+    case PageMode::Gathered:
+      CloseOpenBlock(page);
+      if (mayHandOver && GoesToAWriter(page)) {
+        HandOverPage(page, tellAs);
+        known = false;
+      } else {
+        written = EndWhole(page);
+      }
+      break;
+  }
+  GiveBack(page.Bytes);
+  page.Mode = PageMode::Dropped;
+  --pages.Depth;
+  if (known && tellAs != nullptr) {
+    if (written)
+      TellPageDone();
+    else
+      TellPageNotWritten(tellAs);
+  }
+  // The lines of pages written meanwhile are told as soon as they can be.
+  CollectWrites();
+  return written;
 }
 
 }  // namespace
@@ -273,11 +278,21 @@ bool BeginPage(const char* path, const FileIdentity& identity, bool write) {
     return false;
   // What is kept of the file as an include no longer holds once the page is written.
   ForgetInclude(path);
+  page.HandsOver = false;
   if (pages.KeepUnchanged) {
     page.Mode = PageMode::Gathered;
+    page.Limit = LargestWholePage;
+    return true;
+  }
+  if (PageWritersRunning() && PlainOrNone(identity)) {
+    // Written on another thread when it ends, unless it grows past what may be in flight.
+    page.Mode = PageMode::Gathered;
+    page.Limit = MaxBytesInFlight;
+    page.HandsOver = true;
     return true;
   }
   page.Mode = PageMode::Streamed;
+  WaitToWrite(page);
   OpenStream(page);
   return !page.Failed;
 }
@@ -287,27 +302,15 @@ bool BeginPage(const char* path, bool write) {
 }
 
 bool EndPage() {
-  Pages& pages = ThePages();
-  BegunPage& page = *pages.Begun[pages.Depth - 1];
-  bool written = false;
-  switch (page.Mode) {
-    case PageMode::Dropped:
-      break;
-    case PageMode::Streamed:
-      CloseOpenBlock(page);
-      // A file that failed while written or closed (a full disk) lost part of the page.
-      if (!ClosePageFile(page.File))
-        page.Failed = true;
-      written = !page.Failed && !page.Spoiled;
-      break;
-    case PageMode::Gathered:
-      written = EndWhole(page);
-      break;
-  }
-  GiveBack(page.Bytes);
-  page.Mode = PageMode::Dropped;
-  --pages.Depth;
-  return written;
+  return EndPageAs(nullptr, false);
+}
+
+void EndPageTelling(const char* output) {
+  EndPageAs(output, true);
+}
+
+void EndPageUntold() {
+  EndPageAs(nullptr, true);
 }
 
 void WriteToPage(const char* bytes, std::size_t length) {
@@ -376,8 +379,40 @@ bool IsWrittenAsItGoes(const FileIdentity& identity) {
   return false;
 }
 
+bool LookBeforeReading(const char* name, FileStatus& look) {
+  if (!PageWritersRunning())
+    return LookAtFile(name, look);
+  FileIdentity identity = IdentifyFile(name);
+  bool changed = WaitForWritesTo(identity);
+  if (!ThePages().KeepUnchanged) {
+    // Written in turn, a page being built into this file would have written what it closed.
+    Pages& pages = ThePages();
+    for (std::size_t i = 0; i != pages.Depth; ++i) {
+      BegunPage& page = *pages.Begun[i];
+      if (page.Mode == PageMode::Gathered && page.HandsOver && SameFile(page.Identity, identity)) {
+        StreamFromHere(page);
+        changed = true;
+      }
+    }
+  }
+  if (!changed) {
+    look = identity.Status;
+    return identity.Exists;
+  }
+  return LookAtFile(name, look);
+}
+
+void WritePagesOnThreads(int threads) {
+  StartPageWriters(threads, PageWritten);
+}
+
+void WritePagesInTurn() {
+  StopPageWriters();
+}
+
 void SavePagesBegun() {
   Pages& pages = ThePages();
+  WaitForAllWrites();
   for (std::size_t i = pages.Depth; i-- > 0;) {
     BegunPage& page = *pages.Begun[i];
     if (page.Mode == PageMode::Streamed) {

@@ -4,6 +4,7 @@
 
 #include "site/file_identity.h"
 #include "site/page_bytes.h"
+#include "system/file_status.h"
 
 // Writing the pages being built. Each page begun owns its output: the bytes it gathered, its
 // file when it is written as it goes, and whether it failed; a page inside another touches
@@ -31,9 +32,28 @@ bool BeginPage(const char* path, const FileIdentity& identity, bool write);
 // The same, looking at `path` itself.
 bool BeginPage(const char* path, bool write);
 
-// Ends the page begun last and hands back the one around it. True when the page's file holds
-// what the page wrote: written whole, or holding it already.
+// Ends the page begun last and hands back the one around it, its file written on this thread.
+// True when the page's file holds what the page wrote: written whole, or holding it already.
 bool EndPage();
+
+// The same, its file written on another thread where pages are, and its line ended, " done"
+// or "Couldn't write page 'output'", once its write is known: now, or when it is written,
+// with the lines told after it held back until then.
+void EndPageTelling(const char* output);
+
+// The same, with its line told otherwise, whatever its write.
+void EndPageUntold();
+
+// Pages written on `threads` other threads from here (none for 1: each is written on this
+// thread, as it is built), until WritePagesInTurn, which waits for every page in flight.
+void WritePagesOnThreads(int threads);
+void WritePagesInTurn();
+
+// Looks at the file `name` before it is read (an include, a more file): the pages written on
+// other threads that reach it are written first, and a page being built into it, gathered to
+// be written on another thread, is written as it goes from here, as it would have been on this
+// thread. False when there is nothing to look at.
+bool LookBeforeReading(const char* name, FileStatus& look);
 
 // Writes `length` bytes into the page, gathered with the texts before them.
 void WriteToPage(const char* bytes, std::size_t length);
@@ -59,8 +79,9 @@ bool IsBeingWritten(const FileIdentity& identity);
 // grow by each piece copied.
 bool IsWrittenAsItGoes(const FileIdentity& identity);
 
-// Memory ran out: every page begun leaves in its file what it gathered so far, as a page
-// written as it goes would, and the pages begun are forgotten. Takes no memory.
+// Memory ran out: the pages written on other threads are written and told, and every page
+// begun leaves in its file what it gathered so far, as a page written as it goes would; the
+// pages begun are forgotten. Takes no memory.
 void SavePagesBegun();
 
 // Whether a page is being built; none is once a build has run to its end.

@@ -67,6 +67,8 @@ bool Build() {
   }
   DoneWithTree(std::move(pages));
   ForgetTemplates();
+  // The lines of the pages still being written come before the last one.
+  WritePagesInTurn();
   if (StopAsked())
     return false;
   TellPagesWritten();
@@ -81,11 +83,14 @@ BuildOutcome RunBuild(const BuildSettings& settings) {
   StartAfresh(settings);
   std::new_handler handler = std::set_new_handler(ReleaseSpareMemory);
   try {
+    WritePagesOnThreads(settings.Jobs);
     outcome.Stopped = !Build();
+    WritePagesInTurn();
   } catch (const std::bad_alloc&) {
     // The trees being walked are released on the way here, and the pages being built are
     // left as far as they got, with what they gathered.
     SavePagesBegun();
+    WritePagesInTurn();
     ReleaseDoneTrees();
     ForgetTemplates();
     TellOutOfMemory();

@@ -33,19 +33,20 @@ void BuildPage(XNode* entry) {
   // around it counts, whether or not the one directly outside could open its own file.
   FileIdentity identity = IdentifyFile(*output);
   bool taken = IsBeingWritten(identity);
-  bool opened = BeginPage(*output, identity, !taken);
+  BeginPage(*output, identity, !taken);
   XNode* layout = FindTemplate("page");
   if (layout)
     Process(entry, layout);
-  bool written = EndPage() && opened;
-  if (layout == nullptr)
+  if (layout == nullptr) {
+    EndPageUntold();
     TellUnknownTemplate("page");
-  else if (taken)
+  } else if (taken) {
+    EndPageUntold();
     TellPageAlreadyBeingWritten(*output);
-  else if (written)
-    TellPageDone();
-  else
-    TellPageNotWritten(*output);
+  } else {
+    // " done", or the page not written, once its write is known.
+    EndPageTelling(*output);
+  }
 }
 
 // More files being walked within one another.
@@ -66,6 +67,8 @@ void WalkMoreFile(XNode* entry) {
   }
   auto pages = std::make_unique<XNode>();
   ReadReport report;
+  FileStatus look;
+  LookBeforeReading(*name, look);
   if (!pages->LoadFromFile(*name, report)) {
     TellMoreNotRead(*name);
     return;

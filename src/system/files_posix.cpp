@@ -115,20 +115,24 @@ bool FollowLink(std::string& name) {
 bool LookAtName(const char* path, NameLook& look) {
   look = NameLook();
   std::string name = path;
+  struct stat info;
   for (int followed = 0;; ++followed) {
-    struct stat info;
     if (lstat(name.c_str(), &info) != 0) {
       if (errno != ENOENT && errno != ENOTDIR)
         return false;
+      // A link whose target is no name (the system's own links, such as /dev/stdout's) is
+      // still followed by the system.
+      if (followed > 0 && stat(path, &info) == 0) {
+        look.Exists = true;
+        Tell(info, look.Status);
+      }
       break;
     }
     if (S_ISLNK(info.st_mode) && followed < MaxLinksFollowed && FollowLink(name))
       continue;
-    if (S_ISLNK(info.st_mode)) {
-      // A link that cannot be followed further: what opening the name would reach, if any.
-      if (stat(path, &info) != 0)
-        break;
-    }
+    // A link that cannot be followed further: what opening the name would reach, if any.
+    if (S_ISLNK(info.st_mode) && stat(path, &info) != 0)
+      break;
     look.Exists = true;
     Tell(info, look.Status);
     break;

@@ -31,7 +31,7 @@
 // the console and page files are text streams there, so each line feed becomes CR LF.
 //
 // Usage: run_e2e_case <pagebuilder> <case folder> [<input folder, instead of input/>]
-//                     [-- <argument given to every run, after the case's own>...]
+//                     [-- <argument given to every run, before the case's own>...]
 
 #include <algorithm>
 #include <atomic>
@@ -287,10 +287,11 @@ int RunWithMemoryLimit(const std::string& program, const fs::path& console,
 
 }  // namespace
 
-// Runs the case once, with `extra` (quoted arguments) after the case's own arguments; gives
+// Runs the case once, with `first` (quoted arguments) before the case's own arguments and
+// `extra` after them; gives
 // 0 when it passed, 1 when it failed, 2 when it cannot be run, Skipped when it cannot run here.
 int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& input,
-            const std::string& extra) {
+            const std::string& first, const std::string& extra) {
   fs::path expected = caseDir / "expected";
 
 #ifdef _WIN32
@@ -313,7 +314,7 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
     std::cout << "arguments: a line holds a quote, $, `, \\, % or !, which the shells read\n";
     return 2;
   }
-  arguments += extra;
+  arguments = first + arguments + extra;
 
   fs::path work = FreshFolder(caseDir.filename().string());
   fs::path site = work / "site";
@@ -568,13 +569,14 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // Arguments for every run of the case, after its own.
+  // Arguments for every run of the case, before its own, so that they cannot take the place of
+  // a value its own arguments lack.
   std::string always;
   if (next < argc && std::string(argv[next]) == "--")
     for (++next; next < argc; ++next)
       always += std::string(" \"") + argv[next] + "\"";
   // The case as it stands, then as each variant asks, all to the same expectations.
-  std::vector<std::string> runs = {always};
+  std::vector<std::string> runs = {""};
   if (fs::exists(caseDir / "variants")) {
     std::istringstream lines(ReadBytes(caseDir / "variants"));
     std::string line;
@@ -590,13 +592,15 @@ int main(int argc, char** argv) {
       std::string variant;
       while (words >> word)
         variant += " \"" + word + "\"";
-      runs.push_back(variant + always);
+      runs.push_back(variant);
     }
   }
   for (const std::string& extra : runs) {
-    if (runs.size() > 1)
-      std::cout << "run with the arguments:" << (extra.empty() ? " (none more)" : extra) << "\n";
-    int result = RunOnce(binary, caseDir, input, extra);
+    if (runs.size() > 1 || !always.empty()) {
+      std::string more = always + extra;
+      std::cout << "run with the arguments:" << (more.empty() ? " (none more)" : more) << "\n";
+    }
+    int result = RunOnce(binary, caseDir, input, always, extra);
     if (result != 0)
       return result;
   }

@@ -1,0 +1,258 @@
+#include "site/page_writers.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "site/page_files.h"
+
+namespace {
+
+// Jobs in the order they were put in, linked through PageJob::Next; it takes no memory.
+struct JobList {
+  PageJob* First = nullptr;
+  PageJob* Last = nullptr;
+
+  void Push(PageJob* job) {
+    job->Next = nullptr;
+    if (Last != nullptr)
+      Last->Next = job;
+    else
+      First = job;
+    Last = job;
+  }
+
+  PageJob* Pop() {
+    PageJob* job = First;
+    if (job != nullptr) {
+      First = job->Next;
+      if (First == nullptr)
+        Last = nullptr;
+      job->Next = nullptr;
+    }
+    return job;
+  }
+};
+
+// What the writers and the builder share, all of it under Lock: the jobs to write, the jobs
+// written, and whether the writers are to end once nothing is left to write.
+struct Exchange {
+  std::mutex Lock;
+  std::condition_variable ToWriteAdded;
+  std::condition_variable WrittenAdded;
+  JobList ToWrite;
+  JobList Written;
+  bool Ending = false;
+};
+
+// The keys of a job in flight, by which reads of its file find it.
+struct Keys {
+  std::string Existing;
+  std::string Place;
+  std::size_t Blocks = 0;
+};
+
+// The builder's, but for Shared.
+struct Writers {
+  Exchange Shared;
+  std::vector<std::thread> Threads;
+  PageWrittenHandler Handler = nullptr;
+  // The jobs in flight: handed over, and not handled yet.
+  std::size_t PagesInFlight = 0;
+  std::size_t BlocksInFlight = 0;
+  std::unordered_map<const PageJob*, Keys> InFlight;
+  // How many jobs in flight each key stands for.
+  std::unordered_map<std::string, int> ByExisting;
+  std::unordered_map<std::string, int> ByPlace;
+  std::uint64_t Numbered = 0;
+  JobList Spare;
+};
+
+Writers& TheWriters() {
+  static Writers writers;
+  return writers;
+}
+
+std::size_t BlocksOf(const PageBytes& bytes) {
+  std::size_t blocks = 0;
+  for (const PageBlock* block = bytes.First; block != nullptr; block = block->Next)
+    ++blocks;
+  return blocks;
+}
+
+// A writer's work, on its own thread: it takes no memory and touches nothing but the job.
+void WritePage(PageJob& job) {
+  if (job.Compare && FileHolds(job.Path.c_str(), job.Bytes, job.Room->Bytes)) {
+    job.Written = true;
+    return;
+  }
+  job.Written = WriteWhole(job.Path.c_str(), job.Bytes);
+}
+
+void Work(Exchange& shared) {
+  for (;;) {
+    PageJob* job;
+    {
+      std::unique_lock<std::mutex> lock(shared.Lock);
+      shared.ToWriteAdded.wait(lock, [&shared] { return shared.ToWrite.First || shared.Ending; });
+      job = shared.ToWrite.Pop();
+    }
+    if (job == nullptr)
+      return;
+    WritePage(*job);
+    {
+      std::lock_guard<std::mutex> lock(shared.Lock);
+      shared.Written.Push(job);
+    }
+    shared.WrittenAdded.notify_one();
+  }
+}
+
+void Count(std::unordered_map<std::string, int>& keys, const std::string& key, int change) {
+  if (key.empty())
+    return;
+  auto found = keys.find(key);
+  if (change > 0) {
+    if (found == keys.end())
+      keys.emplace(key, change);
+    else
+      found->second += change;
+  } else if (found != keys.end() && (found->second += change) == 0) {
+    keys.erase(found);
+  }
+}
+
+// Handles the jobs written; waits for one first when `wait`. Handling takes no memory.
+void Collect(Writers& writers, bool wait) {
+  PageJob* written;
+  {
+    std::unique_lock<std::mutex> lock(writers.Shared.Lock);
+    if (wait)
+      writers.Shared.WrittenAdded.wait(lock, [&writers] { return writers.Shared.Written.First; });
+    written = writers.Shared.Written.First;
+    writers.Shared.Written = JobList();
+  }
+  while (written != nullptr) {
+    PageJob* job = written;
+    written = job->Next;
+    job->Next = nullptr;
+    auto keys = writers.InFlight.find(job);
+    Count(writers.ByExisting, keys->second.Existing, -1);
+    Count(writers.ByPlace, keys->second.Place, -1);
+    writers.BlocksInFlight -= keys->second.Blocks;
+    writers.InFlight.erase(keys);
+    --writers.PagesInFlight;
+    writers.Handler(*job);
+  }
+}
+
+// Whether a job in flight may reach the file `identity` tells.
+bool Reaches(const Writers& writers, const FileIdentity& identity) {
+  if (writers.PagesInFlight == 0)
+    return false;
+  std::string existing = ExistingKey(identity);
+  std::string place = PlaceKey(identity);
+  if (existing.empty() && place.empty())
+    return true;
+  return (!existing.empty() && writers.ByExisting.count(existing) > 0) ||
+         (!place.empty() && writers.ByPlace.count(place) > 0);
+}
+
+}  // namespace
+
+void StartPageWriters(int threads, PageWrittenHandler written) {
+  Writers& writers = TheWriters();
+  writers.Handler = written;
+  if (threads < 2 || !writers.Threads.empty())
+    return;
+  for (int i = 0; i != threads; ++i)
+    writers.Threads.emplace_back(Work, std::ref(writers.Shared));
+}
+
+bool PageWritersRunning() {
+  return !TheWriters().Threads.empty();
+}
+
+void StopPageWriters() {
+  Writers& writers = TheWriters();
+  if (writers.Threads.empty())
+    return;
+  WaitForAllWrites();
+  {
+    std::lock_guard<std::mutex> lock(writers.Shared.Lock);
+    writers.Shared.Ending = true;
+  }
+  writers.Shared.ToWriteAdded.notify_all();
+  for (std::thread& thread : writers.Threads)
+    thread.join();
+  writers.Threads.clear();
+  writers.Shared.Ending = false;
+}
+
+void HandOver(PageJob* job) {
+  Writers& writers = TheWriters();
+  // Two writes of one file must reach it in the order of their pages.
+  WaitForWritesTo(job->Identity);
+  Keys keys;
+  keys.Existing = ExistingKey(job->Identity);
+  keys.Place = PlaceKey(job->Identity);
+  keys.Blocks = BlocksOf(job->Bytes) + (job->Room != nullptr ? 1 : 0);
+  while (writers.PagesInFlight > 0 &&
+         (writers.PagesInFlight >= MaxPagesInFlight ||
+          (writers.BlocksInFlight + keys.Blocks) * PageBlockBytes > MaxBytesInFlight))
+    Collect(writers, true);
+  Count(writers.ByExisting, keys.Existing, 1);
+  Count(writers.ByPlace, keys.Place, 1);
+  writers.BlocksInFlight += keys.Blocks;
+  writers.InFlight.emplace(job, std::move(keys));
+  ++writers.PagesInFlight;
+  {
+    std::lock_guard<std::mutex> lock(writers.Shared.Lock);
+    writers.Shared.ToWrite.Push(job);
+  }
+  writers.Shared.ToWriteAdded.notify_one();
+}
+
+bool WaitForWritesTo(const FileIdentity& identity) {
+  Writers& writers = TheWriters();
+  bool waited = false;
+  while (Reaches(writers, identity)) {
+    Collect(writers, true);
+    waited = true;
+  }
+  return waited;
+}
+
+void WaitForAllWrites() {
+  Writers& writers = TheWriters();
+  while (writers.PagesInFlight > 0)
+    Collect(writers, true);
+}
+
+void CollectWrites() {
+  Writers& writers = TheWriters();
+  if (writers.PagesInFlight > 0)
+    Collect(writers, false);
+}
+
+PageJob* NewPageJob() {
+  Writers& writers = TheWriters();
+  PageJob* job = writers.Spare.Pop();
+  if (job == nullptr)
+    job = new PageJob();
+  job->Number = ++writers.Numbered;
+  return job;
+}
+
+void RecyclePageJob(PageJob* job) {
+  job->Path.clear();
+  job->Bytes = PageBytes();
+  job->Compare = false;
+  job->Room = nullptr;
+  job->Written = false;
+  job->Identity = FileIdentity();
+  job->Spoiled = false;
+  TheWriters().Spare.Push(job);
+}
