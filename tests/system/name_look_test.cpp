@@ -8,6 +8,10 @@
 
 #include "temp_folder.h"
 
+#ifdef __linux__
+#include <unistd.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -85,6 +89,20 @@ TEST_F(NameLookTest, FollowsSymbolicLinksToTheNameAFileWouldGet) {
   EXPECT_FALSE(toLater.Exists);
   EXPECT_EQ(fs::weakly_canonical(toLater.Resolved), fs::weakly_canonical(folder / "later.xml"));
 }
+
+#ifdef __linux__
+// The system's own links, whose targets are no names (/dev/stdout, /proc/self/fd/N), reach
+// what the system opens through them: here a pipe, which is no plain file.
+TEST_F(NameLookTest, FollowsTheSystemsOwnLinksAsItDoes) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  NameLook look = Look("/proc/self/fd/" + std::to_string(ends[0]));
+  close(ends[0]);
+  close(ends[1]);
+  EXPECT_TRUE(look.Exists);
+  EXPECT_FALSE(look.Status.Regular);
+}
+#endif
 
 TEST_F(NameLookTest, TellsAFolderUnderEachOfItsNames) {
   FolderLook here;
