@@ -1,7 +1,9 @@
 // The whole build on arbitrary sites: the input is split at each byte 0x01 into template.xml,
 // page.xml and a few further files, written into a scratch folder, and built in-process.
 // Whatever the input, the run ends with status 0, writes no file that the input does not
-// name, and every page the console calls done exists.
+// name, and every page the console calls done exists. Each site is built twice, each page
+// written as it is built and pages written on other threads, and the two builds must print
+// the same and leave the same files.
 //
 // The build may write wherever an output attribute points, so inputs whose page, more or
 // include names reach outside the scratch folder are passed over, and a page may not
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -129,18 +132,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fs::path folder = ScratchFolder();
   fs::path home = fs::current_path();
-  for (const auto& entry : fs::directory_iterator(folder))
-    fs::remove_all(entry.path());
-  fs::create_directory(folder / "sub");
-  for (size_t i = 0; i < parts.size(); ++i)
-    std::ofstream(folder / SiteFiles[i], std::ios::binary) << parts[i];
-
-  fs::current_path(folder);
-  std::ostringstream console;
-  std::streambuf* standardOutput = std::cout.rdbuf(console.rdbuf());
-  BuildOutcome outcome = RunBuild();
-  std::cout.rdbuf(standardOutput);
-  fs::current_path(home);
+  // The site built afresh with `jobs` threads writing pages: what it printed, and every file.
+  auto build = [&](int jobs, BuildOutcome& outcome, std::map<std::string, std::string>& files) {
+    for (const auto& entry : fs::directory_iterator(folder))
+      fs::remove_all(entry.path());
+    fs::create_directory(folder / "sub");
+    for (size_t i = 0; i < parts.size(); ++i)
+      std::ofstream(folder / SiteFiles[i], std::ios::binary) << parts[i];
+    fs::current_path(folder);
+    std::ostringstream console;
+    std::streambuf* standardOutput = std::cout.rdbuf(console.rdbuf());
+    BuildSettings settings;
+    settings.Jobs = jobs;
+    outcome = RunBuild(settings);
+    std::cout.rdbuf(standardOutput);
+    fs::current_path(home);
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (entry.is_directory())
+        continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      files[fs::relative(entry.path(), folder).generic_string()] = bytes.str();
+    }
+    return console.str();
+  };
+  BuildOutcome threaded;
+  std::map<std::string, std::string> threadedFiles;
+  std::string threadedConsole = build(2, threaded, threadedFiles);
+  BuildOutcome outcome;
+  std::map<std::string, std::string> files;
+  std::string printed = build(1, outcome, files);
+  Check(threadedConsole == printed, "the console differs with pages written on threads");
+  Check(threadedFiles == files, "the files differ with pages written on threads");
+  Check(threaded.ProblemsTold == outcome.ProblemsTold, "the problems told differ on threads");
 
   Check(!outcome.OutOfMemory, "ran out of memory");
   Check(!PageBeingBuilt(), "a page file left open");
@@ -150,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string name = fs::relative(entry.path(), folder).generic_string();
     Check(IsSiteFile(name) || outputs.count(name) > 0, "wrote a file nobody named: " + name);
   }
-  std::istringstream lines(console.str());
+  std::istringstream lines(printed);
   std::string line;
   const std::string start = "Building page '";
   const std::string end = "'... done";

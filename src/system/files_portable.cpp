@@ -55,6 +55,9 @@ bool LookAtName(const char* path, NameLook& look) {
     name = target.is_absolute() ? target : name.parent_path() / target;
   }
   look.Exists = LookAtFile(name.string().c_str(), look.Status);
+  // A link whose target is no name (the system's own links) is still followed by the system.
+  if (!look.Exists && name != path)
+    look.Exists = LookAtFile(path, look.Status);
   if (name != path)
     look.Resolved = name.string();
   return true;

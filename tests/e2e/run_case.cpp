@@ -13,7 +13,8 @@
 //               line (separated by blanks) after the case's own, all with the same
 //               expectations: a behaviour that an option must leave as it is
 //   memory      optional: the most address space the run may map, in MiB, for a case about
-//               memory (POSIX; skipped under AddressSanitizer, which maps far more at start)
+//               memory (POSIX; skipped under AddressSanitizer or ThreadSanitizer, which map
+//               far more at start)
 //   pipe        optional: the console goes through a pipe rather than straight into a file,
 //               as when the program's output is piped on (POSIX)
 //   during      optional: a pause of the run at a named pipe or at the opening of a file, and
@@ -55,13 +56,13 @@
 #include "generated_site.h"
 #include "pause.h"
 
-// AddressSanitizer reserves terabytes of address space before main, so no limit on the
-// address space can hold a program built with it.
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER 1
+// AddressSanitizer and ThreadSanitizer reserve terabytes of address space before main, so no
+// limit on the address space can hold a program built with either.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define UNDER_A_SANITIZER_OF_MEMORY 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define UNDER_A_SANITIZER_OF_MEMORY 1
 #endif
 #endif
 
@@ -303,7 +304,7 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
   std::uintmax_t memoryLimit = 0;
   if (fs::exists(caseDir / "memory")) {
     std::istringstream(ReadBytes(caseDir / "memory")) >> memoryLimit;
-#if defined(_WIN32) || defined(UNDER_ADDRESS_SANITIZER)
+#if defined(_WIN32) || defined(UNDER_A_SANITIZER_OF_MEMORY)
     std::cout << "skipped: no limit on memory can hold the program here\n";
     return Skipped;
 #endif
