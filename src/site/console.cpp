@@ -289,6 +289,10 @@ void TellPageAlreadyBeingWritten(const char* output) {
   Problem("Couldn't write page " + Quoted(output) + ": it is already being written");
 }
 
+void TellPageIsAMarkupFile(const char* output) {
+  Problem("Couldn't write page " + Quoted(output) + ": it is a markup file of this build");
+}
+
 void TellMoreNotRead(const char* name) {
   Problem("Couldn't more the file " + Quoted(name));
 }

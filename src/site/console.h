@@ -38,6 +38,7 @@ void TellMissingAttribute(const char* attribute, const char* entry);
 void TellUnknownTemplate(const char* name);
 void TellPageNotWritten(const char* output);
 void TellPageAlreadyBeingWritten(const char* output);
+void TellPageIsAMarkupFile(const char* output);
 void TellMoreNotRead(const char* name);
 void TellMoreAlreadyBeingRead(const char* name);
 void TellMoreTooDeep(const char* name);

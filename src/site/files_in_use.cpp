@@ -1,6 +1,7 @@
 #include "site/files_in_use.h"
 
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -46,4 +47,43 @@ bool IsBeingRead(const char* path) {
       return true;
   }
   return false;
+}
+
+namespace {
+
+struct MarkupFiles {
+  // Read, and not looked at yet.
+  std::vector<std::string> Unlooked;
+  // Looked at: which files they are.
+  std::unordered_set<std::string> Keys;
+};
+
+MarkupFiles& Markup() {
+  static MarkupFiles markup;
+  return markup;
+}
+
+}  // namespace
+
+void NoteMarkupFileRead(const char* path) {
+  Markup().Unlooked.push_back(path);
+}
+
+bool IsMarkupFileRead(const FileIdentity& identity) {
+  MarkupFiles& markup = Markup();
+  // Each is looked at once, when a page is first checked after it was read: it was read, so
+  // it exists, and it is known by which file it is.
+  for (const std::string& name : markup.Unlooked) {
+    std::string key = ExistingKey(IdentifyFile(name.c_str()));
+    if (!key.empty())
+      markup.Keys.insert(std::move(key));
+  }
+  markup.Unlooked.clear();
+  std::string key = ExistingKey(identity);
+  return !key.empty() && markup.Keys.count(key) > 0;
+}
+
+void ForgetMarkupFilesRead() {
+  Markup().Unlooked.clear();
+  Markup().Keys.clear();
 }

@@ -18,3 +18,16 @@ class FileBeingRead {
 // True when `path` names a file being read, at any depth, however either name reaches it
 // (./a.xml and a.xml, links, a folder bound onto another; see SameFile).
 bool IsBeingRead(const char* path);
+
+// The markup files this build has read (template.xml, page.xml, each more file read so far):
+// a page written over one would replace the source of the site with a page, so such a page is
+// refused, under whatever name it reaches the file.
+
+// Notes that the build read the markup file `path`.
+void NoteMarkupFileRead(const char* path);
+
+// Whether `identity` is of a markup file this build has read.
+bool IsMarkupFileRead(const FileIdentity& identity);
+
+// Forgets the markup files read, at the start of a build.
+void ForgetMarkupFilesRead();

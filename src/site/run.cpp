@@ -33,6 +33,7 @@ void StartAfresh(const BuildSettings& settings) {
   Templates.Text = "";
   ForgetAllIncludes();
   ForgetFolders();
+  ForgetMarkupFilesRead();
   StartRecording(settings.Record);
   QuietConsole(settings.Quiet);
   KeepUnchangedPages(settings.KeepUnchanged);
@@ -48,6 +49,7 @@ bool Build() {
     TellNoTemplateFile();
     return true;
   }
+  NoteMarkupFileRead("template.xml");
   ReportReadProblem("template.xml", report);
   IndexTemplates();
   TellTemplatesLoaded();
@@ -58,6 +60,7 @@ bool Build() {
     ForgetTemplates();
     return true;
   }
+  NoteMarkupFileRead("page.xml");
   ReportReadProblem("page.xml", report);
   TellPagesLoaded();
   {

@@ -31,15 +31,20 @@ void BuildPage(XNode* entry) {
   // Opening a file that a page around this one is writing would empty it, and that page
   // would then write over this one; such a page is expanded but not written. Every page
   // around it counts, whether or not the one directly outside could open its own file.
+  // A page over a markup file of the build would replace the site's own source.
   FileIdentity identity = IdentifyFile(*output);
-  bool taken = IsBeingWritten(identity);
-  BeginPage(*output, identity, !taken);
+  bool markup = IsMarkupFileRead(identity);
+  bool taken = !markup && IsBeingWritten(identity);
+  BeginPage(*output, identity, !markup && !taken);
   XNode* layout = FindTemplate("page");
   if (layout)
     Process(entry, layout);
   if (layout == nullptr) {
     EndPageUntold();
     TellUnknownTemplate("page");
+  } else if (markup) {
+    EndPageUntold();
+    TellPageIsAMarkupFile(*output);
   } else if (taken) {
     EndPageUntold();
     TellPageAlreadyBeingWritten(*output);
@@ -73,6 +78,7 @@ void WalkMoreFile(XNode* entry) {
     TellMoreNotRead(*name);
     return;
   }
+  NoteMarkupFileRead(*name);
   ReportReadProblem(*name, report);
   {
     FileBeingRead reading(*name);
