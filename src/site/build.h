@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,16 @@ struct BuildRecord {
   std::vector<std::string> Inputs;
   // Every page file the build began: written, kept, refused or failed.
   std::vector<std::string> Pages;
+  // Whether the pages written are noted with a digest of what their files hold, in Written.
+  bool Digests = false;
+  // Every page file that holds its page at the end of the build, written or kept, with what it
+  // holds: its size, and a digest of its bytes (see page_digest.h).
+  struct WrittenPage {
+    std::string Name;
+    std::uint64_t Size = 0;
+    std::uint64_t Digest = 0;
+  };
+  std::vector<WrittenPage> Written;
 };
 
 // How a build runs, as the command line asks; the defaults are the plain build.

@@ -34,6 +34,7 @@ void StartRecording(BuildRecord* record) {
   if (record != nullptr) {
     record->Inputs.clear();
     record->Pages.clear();
+    record->Written.clear();
   }
 }
 
@@ -47,4 +48,20 @@ void RecordPage(const char* name) {
   Recording& recording = TheRecording();
   if (recording.Record != nullptr)
     Note(recording.Pages, recording.Record->Pages, name);
+}
+
+bool RecordingDigests() {
+  const BuildRecord* record = TheRecording().Record;
+  return record != nullptr && record->Digests;
+}
+
+void RecordPageWritten(const char* name, const Digest& digest) {
+  BuildRecord* record = TheRecording().Record;
+  if (record == nullptr || !record->Digests)
+    return;
+  BuildRecord::WrittenPage page;
+  page.Name = name;
+  page.Size = digest.Size;
+  page.Digest = digest.Value;
+  record->Written.push_back(std::move(page));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "site/build.h"
+#include "site/page_digest.h"
 
 // The build notes here what it reads and begins, into the record its settings give; with no
 // record, nothing is kept, at the cost of one test.
@@ -13,3 +14,9 @@ void RecordInput(const char* name);
 
 // A page file the build begins.
 void RecordPage(const char* name);
+
+// Whether the pages written are to be noted with their digests.
+bool RecordingDigests();
+
+// A page file that holds its page, as `digest` tells, at the end of the build.
+void RecordPageWritten(const char* name, const Digest& digest);

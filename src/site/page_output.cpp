@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "site/build_record.h"
 #include "site/console.h"
 #include "site/include_cache.h"
+#include "site/page_digest.h"
 #include "site/page_files.h"
 #include "site/page_writers.h"
 #include "system/page_file.h"
@@ -43,6 +45,9 @@ struct BegunPage {
   // Gathered only to be written on another thread: read while it is built, it is written as it
   // goes from there, as a page written in turn would have been.
   bool HandsOver = false;
+  // Whether what its file takes is digested, and the digest so far.
+  bool Digesting = false;
+  Digest Stored;
 };
 
 struct Pages {
@@ -68,8 +73,12 @@ BegunPage* Current() {
 // Writes `bytes` into the file of `page`, written as it goes; once a write failed, nothing
 // more reaches it.
 void Put(BegunPage& page, const char* bytes, std::size_t length) {
-  if (!page.Failed && !WritePageFile(page.File, bytes, length))
+  if (page.Failed)
+    return;
+  if (!WritePageFile(page.File, bytes, length))
     page.Failed = true;
+  else if (page.Digesting)
+    DigestPageBytes(page.Stored, bytes, length);
 }
 
 // Opens the page's file, created or emptied. Nothing buffers it: the blocks given to it are
@@ -165,12 +174,18 @@ bool EndWhole(BegunPage& page) {
       throw std::bad_alloc();
     bool holds = FileHolds(page.Path.c_str(), page.Bytes, room->Bytes);
     GiveBack(room);
-    if (holds)
+    if (holds) {
+      if (page.Digesting)
+        DigestPage(page.Stored, page.Bytes);
       return true;
+    }
   }
   // Read by an include inside the page, the file's old bytes may have been kept.
   ForgetInclude(page.Path.c_str());
-  return WriteWhole(page.Path.c_str(), page.Bytes) && !page.Spoiled;
+  bool written = WriteWhole(page.Path.c_str(), page.Bytes) && !page.Spoiled;
+  if (written && page.Digesting)
+    DigestPage(page.Stored, page.Bytes);
+  return written;
 }
 
 // Whether the page, gathered whole, goes to another thread to be written.
@@ -198,6 +213,7 @@ void HandOverPage(BegunPage& page, const char* tellAs) {
   ForgetInclude(page.Path.c_str());
   job->Compare = room != nullptr;
   job->Room = room;
+  job->Digesting = page.Digesting;
   job->Spoiled = page.Spoiled;
   job->Bytes = page.Bytes;
   page.Bytes = PageBytes();
@@ -207,6 +223,8 @@ void HandOverPage(BegunPage& page, const char* tellAs) {
 // A page written on another thread has come back.
 void PageWritten(PageJob& job) {
   TellPageWritten(job.Number, job.Written && !job.Spoiled);
+  if (job.Written && !job.Spoiled)
+    RecordPageWritten(job.Path.c_str(), job.Stored);
   GiveBack(job.Bytes);
   if (job.Room != nullptr)
     GiveBack(job.Room);
@@ -241,6 +259,8 @@ bool EndPageAs(const char* tellAs, bool mayHandOver) {
       }
       break;
   }
+  if (known && written)
+    RecordPageWritten(page.Path.c_str(), page.Stored);
   GiveBack(page.Bytes);
   page.Mode = PageMode::Dropped;
   --pages.Depth;
@@ -274,6 +294,8 @@ bool BeginPage(const char* path, const FileIdentity& identity, bool write) {
   page.Failed = false;
   page.Spoiled = false;
   page.Mode = PageMode::Dropped;
+  page.Digesting = RecordingDigests();
+  page.Stored = Digest();
   if (!write)
     return false;
   // What is kept of the file as an include no longer holds once the page is written.

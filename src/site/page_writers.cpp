@@ -84,11 +84,10 @@ std::size_t BlocksOf(const PageBytes& bytes) {
 
 // A writer's work, on its own thread: it takes no memory and touches nothing but the job.
 void WritePage(PageJob& job) {
-  if (job.Compare && FileHolds(job.Path.c_str(), job.Bytes, job.Room->Bytes)) {
-    job.Written = true;
-    return;
-  }
-  job.Written = WriteWhole(job.Path.c_str(), job.Bytes);
+  job.Written = (job.Compare && FileHolds(job.Path.c_str(), job.Bytes, job.Room->Bytes)) ||
+                WriteWhole(job.Path.c_str(), job.Bytes);
+  if (job.Written && job.Digesting)
+    DigestPage(job.Stored, job.Bytes);
 }
 
 void Work(Exchange& shared) {
@@ -251,7 +250,9 @@ void RecyclePageJob(PageJob* job) {
   job->Bytes = PageBytes();
   job->Compare = false;
   job->Room = nullptr;
+  job->Digesting = false;
   job->Written = false;
+  job->Stored = Digest();
   job->Identity = FileIdentity();
   job->Spoiled = false;
   TheWriters().Spare.Push(job);

@@ -6,6 +6,7 @@
 
 #include "site/file_identity.h"
 #include "site/page_bytes.h"
+#include "site/page_digest.h"
 
 // Pages written on other threads while the thread that builds them goes on with the next. A
 // page ended is handed over whole, as a job, through one queue, and comes back through another
@@ -22,8 +23,12 @@ struct PageJob {
   bool Compare = false;
   // Room to compare the file in, a block.
   PageBlock* Room = nullptr;
-  // Set by the writer: the file holds the page (written whole, or held it already).
+  // Whether the writer digests what the file holds, once it holds the page.
+  bool Digesting = false;
+  // Set by the writer: the file holds the page (written whole, or held it already), and its
+  // digest when asked.
   bool Written = false;
+  Digest Stored;
 
   // The builder's own, untouched by the writers:
   // The page's file, for the reads and pages that must wait for its write.
