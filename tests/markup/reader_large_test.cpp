@@ -71,7 +71,8 @@ TEST(ReaderLarge, CutsATextOnlyPastTheLongestAStrHolds) {
     ReadReport report;
     node.LoadFromText(text.Chars(), static_cast<int>(start), report);
     EXPECT_EQ(report.Problem, ReadProblem::None);
-    EXPECT_EQ(report.Slip, ReadSlip::None);
+    // Words between tags are a slip of their own, told apart from the cut.
+    EXPECT_EQ(report.Slip, c.words ? ReadSlip::TextBetweenTags : ReadSlip::None);
     EXPECT_EQ(report.Cut, c.cut);
     if (c.cut) {
       // The text begins after the quote, the "=" or the ">" that opens it.
