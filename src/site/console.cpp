@@ -254,6 +254,18 @@ void TellPageEndOnceWritten(std::uint64_t page, const char* output) {
   console.PageEnds[page] = &console.Waiting.back();
 }
 
+void ForgetPageEndsNotWritten() {
+  Console& console = TheConsole();
+  for (auto it = console.Waiting.begin(); it != console.Waiting.end();) {
+    if (it->PageEnd && !it->Known)
+      it = console.Waiting.erase(it);
+    else
+      ++it;
+  }
+  console.PageEnds.clear();
+  PrintWaiting();
+}
+
 void TellPageWritten(std::uint64_t page, bool written) {
   Console& console = TheConsole();
   auto found = console.PageEnds.find(page);

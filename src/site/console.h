@@ -30,6 +30,9 @@ void TellPageDone();
 // it waits until then.
 void TellPageEndOnceWritten(std::uint64_t page, const char* output);
 void TellPageWritten(std::uint64_t page, bool written);
+// Drops the line ends of pages never handed over to be written (memory ran out as they were),
+// and prints what was held back behind them. Takes no memory.
+void ForgetPageEndsNotWritten();
 
 // The lines below tell of something that went wrong, and are counted.
 void TellNoTemplateFile();

@@ -217,7 +217,17 @@ void HandOverPage(BegunPage& page, const char* tellAs) {
   job->Spoiled = page.Spoiled;
   job->Bytes = page.Bytes;
   page.Bytes = PageBytes();
-  HandOver(job.release());
+  try {
+    HandOver(job.get());
+  } catch (const std::bad_alloc&) {
+    // Still the page's, to be saved as far as it got.
+    page.Bytes = job->Bytes;
+    job->Bytes = PageBytes();
+    if (room != nullptr)
+      GiveBack(room);
+    throw;
+  }
+  job.release();
 }
 
 // A page written on another thread has come back.
@@ -435,6 +445,8 @@ void WritePagesInTurn() {
 void SavePagesBegun() {
   Pages& pages = ThePages();
   WaitForAllWrites();
+  // A page whose hand-over memory cut short is saved with the rest, and its line stays open.
+  ForgetPageEndsNotWritten();
   for (std::size_t i = pages.Depth; i-- > 0;) {
     BegunPage& page = *pages.Begun[i];
     if (page.Mode == PageMode::Streamed) {

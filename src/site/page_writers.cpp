@@ -202,10 +202,22 @@ void HandOver(PageJob* job) {
          (writers.PagesInFlight >= MaxPagesInFlight ||
           (writers.BlocksInFlight + keys.Blocks) * PageBlockBytes > MaxBytesInFlight))
     Collect(writers, true);
-  Count(writers.ByExisting, keys.Existing, 1);
-  Count(writers.ByPlace, keys.Place, 1);
-  writers.BlocksInFlight += keys.Blocks;
-  writers.InFlight.emplace(job, std::move(keys));
+  // What takes memory comes first, and is undone when memory runs out: the job is then not in
+  // flight, and stays its caller's.
+  const Keys& kept = writers.InFlight.emplace(job, std::move(keys)).first->second;
+  try {
+    Count(writers.ByExisting, kept.Existing, 1);
+    try {
+      Count(writers.ByPlace, kept.Place, 1);
+    } catch (...) {
+      Count(writers.ByExisting, kept.Existing, -1);
+      throw;
+    }
+  } catch (...) {
+    writers.InFlight.erase(job);
+    throw;
+  }
+  writers.BlocksInFlight += kept.Blocks;
   ++writers.PagesInFlight;
   {
     std::lock_guard<std::mutex> lock(writers.Shared.Lock);

@@ -62,7 +62,8 @@ void StopPageWriters();
 
 // Hands `job` over to be written. First waits for the jobs in flight that write the same file,
 // so that writes of one file keep their order, and for enough of the rest that the pages in
-// flight stay within their bounds.
+// flight stay within their bounds. When memory runs out (std::bad_alloc), the job is not in
+// flight, and stays the caller's.
 void HandOver(PageJob* job);
 
 // Waits until every job in flight that may reach the file `identity` tells is written and
