@@ -167,7 +167,7 @@ void AddPiece(BegunPage& page, const char* bytes, std::size_t length) {
 // already, and is written in one piece otherwise.
 bool EndWhole(BegunPage& page) {
   WaitToWrite(page);
-  if (!page.Spoiled) {
+  if (ThePages().KeepUnchanged && !page.Spoiled) {
     // Room to compare the file in, a block, taken only while it is compared.
     PageBlock* room = TakeBlock();
     if (room == nullptr)
