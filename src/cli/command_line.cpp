@@ -1,8 +1,10 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "cli/options.h"
 #include "site/build.h"
@@ -11,8 +13,13 @@
 
 namespace {
 
-// How many threads write the pages without -j: what the benchmark shows best here.
-constexpr int DefaultJobs = 2;
+// How many threads write the pages without -j: what the benchmark shows best (rebuilds gain up
+// to four; a build into an empty folder gains as much from two), and never more than the
+// machine runs at once.
+int DefaultJobs() {
+  unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 2 : static_cast<int>(std::min(4u, cores));
+}
 
 // A stray word is hinted at as a folder for -C only when it names one, seen from where the
 // program was started.
@@ -27,7 +34,7 @@ BuildSettings SettingsOf(const Options& options) {
   // Watched, a site is built again and again: unchanged pages are left alone.
   settings.KeepUnchanged = options.KeepUnchanged || options.Watch;
   settings.Quiet = options.Quiet;
-  settings.Jobs = options.Jobs != 0 ? options.Jobs : DefaultJobs;
+  settings.Jobs = options.Jobs != 0 ? options.Jobs : DefaultJobs();
   return settings;
 }
 

@@ -31,6 +31,15 @@
 #endif
 #endif
 
+// Kept out of line, so that the requests and releases of the pool's own thread stay short.
+#if defined(__GNUC__) || defined(__clang__)
+#define POOL_OUT_OF_LINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define POOL_OUT_OF_LINE __declspec(noinline)
+#else
+#define POOL_OUT_OF_LINE
+#endif
+
 namespace {
 
 // Constant-initialised, so that it serves the allocations of static initialisation whatever
@@ -45,10 +54,9 @@ std::atomic<bool> OwnerTaken{false};
 thread_local signed char Role = 0;  // 1 for the pool's thread, -1 for any other, 0 not asked
 
 inline bool IsPoolsThread() noexcept {
-  if (Role == 0) {
-    bool taken = false;
-    Role = OwnerTaken.compare_exchange_strong(taken, true) ? 1 : -1;
-  }
+  // Only the first thread finds the pool not taken yet.
+  if (Role == 0)
+    Role = OwnerTaken.exchange(true) ? -1 : 1;
   return Role > 0;
 }
 
@@ -65,9 +73,7 @@ void HandBack(void* block) noexcept {
 }
 
 // On the pool's thread: the blocks other threads released, back where they came from.
-inline void TakeBack() noexcept {
-  if (HandedBack.load(std::memory_order_relaxed) == nullptr)
-    return;
+POOL_OUT_OF_LINE void TakeAllBack() noexcept {
   void* block = HandedBack.exchange(nullptr, std::memory_order_acquire);
   while (block != nullptr) {
     void* next;
@@ -75,6 +81,11 @@ inline void TakeBack() noexcept {
     Pool.Release(block);
     block = next;
   }
+}
+
+inline void TakeBack() noexcept {
+  if (HandedBack.load(std::memory_order_relaxed) != nullptr)
+    TakeAllBack();
 }
 
 // After the pool found no memory: the system allocator may still serve a small request when
@@ -94,7 +105,8 @@ void* RetryOrThrow(std::size_t size) {
   }
 }
 
-void* AllocateOrThrow(std::size_t size) {
+// Another thread's request, the first request of all, or one the pool cannot serve.
+POOL_OUT_OF_LINE void* AllocateSlowly(std::size_t size) {
   if (!IsPoolsThread()) {
     // The new-handler belongs to the pool's thread too: another thread only asks once.
     if (void* block = std::malloc(size != 0 ? size : 1))
@@ -106,6 +118,14 @@ void* AllocateOrThrow(std::size_t size) {
   return RetryOrThrow(size);
 }
 
+// The pool's own thread, as nearly every request comes, asks the pool and nothing else.
+inline void* AllocateOrThrow(std::size_t size) {
+  if (Role > 0)
+    if (void* block = Pool.Allocate(size))
+      return block;
+  return AllocateSlowly(size);
+}
+
 void* AllocateOrNull(std::size_t size) noexcept {
   try {
     return AllocateOrThrow(size);
@@ -114,15 +134,23 @@ void* AllocateOrNull(std::size_t size) noexcept {
   }
 }
 
-void Release(void* block) noexcept {
-  if (block == nullptr)
-    return;
+// Another thread's release, the first of all, or one after others handed blocks back.
+POOL_OUT_OF_LINE void ReleaseSlowly(void* block) noexcept {
   if (!IsPoolsThread()) {
-    HandBack(block);
+    if (block != nullptr)
+      HandBack(block);
     return;
   }
   TakeBack();
   Pool.Release(block);
+}
+
+inline void Release(void* block) noexcept {
+  if (Role > 0 && HandedBack.load(std::memory_order_relaxed) == nullptr) {
+    Pool.Release(block);
+    return;
+  }
+  ReleaseSlowly(block);
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ struct BegunPage {
   // An include spoiled it partway: the rest still reaches the file, but the page is not what
   // was asked.
   bool Spoiled = false;
-  // Gathered, how many bytes it may gather before it is written as it goes.
+  // How many bytes it may hold before it is written as it goes: as many as it may gather
+  // whole, or any number when it is written as it goes already.
   std::size_t Limit = 0;
   // Gathered only to be written on another thread: read while it is built, it is written as it
   // goes from there, as a page written in turn would have been.
@@ -57,6 +58,8 @@ struct Pages {
   // frame.
   std::vector<std::unique_ptr<BegunPage>> Begun;
   std::size_t Depth = 0;
+  // The page being built, the last of the first Depth; null when none is.
+  BegunPage* Top = nullptr;
 };
 
 // Only the thread that builds the pages uses them.
@@ -66,8 +69,12 @@ Pages& ThePages() {
 }
 
 BegunPage* Current() {
-  Pages& pages = ThePages();
-  return pages.Depth == 0 ? nullptr : pages.Begun[pages.Depth - 1].get();
+  return ThePages().Top;
+}
+
+// After the pages begun changed: which one is being built.
+void SetTop(Pages& pages) {
+  pages.Top = pages.Depth == 0 ? nullptr : pages.Begun[pages.Depth - 1].get();
 }
 
 // Writes `bytes` into the file of `page`, written as it goes; once a write failed, nothing
@@ -129,6 +136,7 @@ void StreamFromHere(BegunPage& page) {
   ForgetInclude(page.Path.c_str());
   page.Mode = PageMode::Streamed;
   page.HandsOver = false;
+  page.Limit = static_cast<std::size_t>(-1);
   OpenStream(page);
   PageBytes& bytes = page.Bytes;
   while (bytes.First != nullptr && !(bytes.First == bytes.Last && bytes.LastOpen)) {
@@ -141,7 +149,7 @@ void StreamFromHere(BegunPage& page) {
 // Whether `page` may gather `length` bytes more: a page gathered whole stays below the size
 // that it may gather to.
 bool Fits(const BegunPage& page, std::size_t length) {
-  return page.Mode != PageMode::Gathered || length <= page.Limit - page.Bytes.Size;
+  return length <= page.Limit - page.Bytes.Size;
 }
 
 // Bytes that reach the file as one piece, after what was gathered before them.
@@ -274,6 +282,7 @@ bool EndPageAs(const char* tellAs, bool mayHandOver) {
   GiveBack(page.Bytes);
   page.Mode = PageMode::Dropped;
   --pages.Depth;
+  SetTop(pages);
   if (known && tellAs != nullptr) {
     if (written)
       TellPageDone();
@@ -299,6 +308,7 @@ bool BeginPage(const char* path, const FileIdentity& identity, bool write) {
   if (pages.Begun.size() == pages.Depth)
     pages.Begun.push_back(std::make_unique<BegunPage>());
   BegunPage& page = *pages.Begun[pages.Depth++];
+  SetTop(pages);
   page.Path = path;
   page.Identity = identity;
   page.Failed = false;
@@ -324,6 +334,7 @@ bool BeginPage(const char* path, const FileIdentity& identity, bool write) {
     return true;
   }
   page.Mode = PageMode::Streamed;
+  page.Limit = static_cast<std::size_t>(-1);
   WaitToWrite(page);
   OpenStream(page);
   return !page.Failed;
@@ -347,16 +358,19 @@ void EndPageUntold() {
 
 void WriteToPage(const char* bytes, std::size_t length) {
   BegunPage* page = Current();
-  if (page == nullptr || page->Mode == PageMode::Dropped || length == 0)
+  if (page == nullptr)
     return;
   PageBytes& gathered = page->Bytes;
+  // Most texts are short, and go where the open block stops.
   if (gathered.LastOpen && length <= PageBlockBytes - gathered.Last->Length &&
-      Fits(*page, length)) {
+      length <= page->Limit - gathered.Size) {
     std::memcpy(gathered.Last->Bytes + gathered.Last->Length, bytes, length);
     gathered.Last->Length += length;
     gathered.Size += length;
     return;
   }
+  if (page->Mode == PageMode::Dropped || length == 0)
+    return;
   if (length > LargestGatheredText) {
     AddPiece(*page, bytes, length);
     return;
@@ -459,6 +473,7 @@ void SavePagesBegun() {
     page.Mode = PageMode::Dropped;
   }
   pages.Depth = 0;
+  SetTop(pages);
 }
 
 bool PageBeingBuilt() {
