@@ -68,6 +68,10 @@ bool MakeRuleCanHold(const std::string& name) {
   // one that joins the next line; a "~" that begins a name names a home folder.
   if (name.front() == '~' || name.back() == ' ' || name.back() == '\\')
     return false;
+  // Once a wildcard has found the file, make looks again for a "%" in what it found, and no
+  // longer sees the backslash before it.
+  if (name.find('%') != std::string::npos && name.find_first_of("*?[") != std::string::npos)
+    return false;
   std::size_t open = name.find('(');
   bool archiveMember = open != std::string::npos && open > 0 && name.back() == ')' &&
                        open + 2 < name.size();

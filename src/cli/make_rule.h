@@ -17,8 +17,9 @@ struct MakeRule {
 };
 
 // Whether make reads `name`, not empty, back from a rule as it stands. It cannot hold a line
-// end, a tab, ";" or "=", a name that begins with "~" or ends in a blank or a backslash, nor
-// one of the form "a(b)", which make takes for a member of an archive.
+// end, a tab, ";" or "=", a name that begins with "~" or ends in a blank or a backslash, one
+// with a "%" and a wildcard ("*", "?" or "["), nor one of the form "a(b)", which make takes
+// for a member of an archive.
 bool MakeRuleCanHold(const std::string& name);
 
 // `name` written where make reads a target, before the colon.

@@ -73,6 +73,12 @@ TEST(MakeRule, TellsTheNamesThatARuleCannotHold) {
       {"folder\\", false},
       {"lib(member)", false},
       {"photo (1)", false},
+      // Once a wildcard has found the file, make takes the "%" for a pattern's.
+      {"50%*.html", false},
+      {"50%?.html", false},
+      {"[50%].html", false},
+      {"50%.html", true},
+      {"*.html", true},
       {"", false},
       {"a~", true},
       {"a()", true},

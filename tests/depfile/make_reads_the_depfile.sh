@@ -76,4 +76,33 @@ mv page.new page.xml
 build
 ! grep -q 'a\\ b.html' site.d || fail "site.d still lists 'a b.html'"
 up_to_date || fail "out of date once 'a b.html' is no longer read"
+
+echo "names with each character that the rule escapes, and one that would begin a definition"
+# make's database (make -p) names each file as it stands, so each must be found there whole:
+# the page as a target, the include as its prerequisite and as the target of an empty rule.
+# A "%" and a wildcard are not held in one name, so the page has the one and the include the
+# other.
+page='odd 50%$#:| page.html'
+odd='odd $#:|*?[x]'
+printf 'odd\n' >"$odd.html"
+printf 'define\n' >define
+cat >page.xml <<MARKUP
+<pages>
+  <page output="$page"><include value="$odd.html" /><include value="define" /></page>
+  <page output="index.html" />
+</pages>
+MARKUP
+touch -d "2001-01-01 00:00" page.xml "$odd.html" define
+rm index.html about.html
+build
+cat site.d
+make -pq >database 2>&1 || true
+for line in "$page: template.xml page.xml $odd.html define" \
+    "index.html: template.xml page.xml $odd.html define" "$odd.html:" "define:"; do
+  grep -qxF "$line" database || fail "make's database has no line '$line'"
+done
+up_to_date || fail "out of date right after a build"
+touch -d "2001-01-02 00:00" index.html "$page"
+touch -d "2001-01-03 00:00" "$odd.html"
+! up_to_date || fail "up to date after '$odd.html' changed"
 echo "passed"
