@@ -11,9 +11,9 @@ bool WriteDepfile(const std::string& file, const std::string& target, const Buil
   // The text of a large site's rule takes some memory; without it, the file is not written,
   // and an older one stays as it was.
   try {
-    MakeRule rule = target.empty() ? ComposeMakeRule(record.Pages, record.Inputs)
-                                   : ComposeMakeRule(std::vector<std::string>{target},
-                                                     record.Inputs);
+    MakeRule rule = target.empty()
+                        ? ComposeMakeRule(record.Pages, record.Inputs)
+                        : ComposeMakeRule(std::vector<std::string>{target}, record.Inputs);
     if (!rule.Unheld.empty()) {
       TellDepfileNameUnheld(file.c_str(), rule.Unheld.c_str());
       return false;

@@ -73,8 +73,8 @@ bool MakeRuleCanHold(const std::string& name) {
   if (name.find('%') != std::string::npos && name.find_first_of("*?[") != std::string::npos)
     return false;
   std::size_t open = name.find('(');
-  bool archiveMember = open != std::string::npos && open > 0 && name.back() == ')' &&
-                       open + 2 < name.size();
+  bool archiveMember =
+      open != std::string::npos && open > 0 && name.back() == ')' && open + 2 < name.size();
   return !archiveMember;
 }
 

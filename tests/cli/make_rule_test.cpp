@@ -43,7 +43,8 @@ TEST(MakeRule, WritesEachNameSoThatMakeReadsItBack) {
       {"export", "export", "export"},
       {"a(b)c", "a(b)c", "a(b)c"},
       {"a~b", "a~b", "a~b"},
-      {"d\xc3\xa9j\xc3\xa0 vu.html", "d\xc3\xa9j\xc3\xa0\\ vu.html", "d\xc3\xa9j\xc3\xa0\\ vu.html"},
+      {"d\xc3\xa9j\xc3\xa0 vu.html", "d\xc3\xa9j\xc3\xa0\\ vu.html",
+       "d\xc3\xa9j\xc3\xa0\\ vu.html"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +88,7 @@ TEST(MakeRule, TellsTheNamesThatARuleCannotHold) {
       {"a(b)c", true},
       {" a", true},
       {"a\\b", true},
-      {"a\x01\x0b\x0c" "b", true},
+      {"a\x01\x0b\x0c.b", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,11 +152,7 @@ TEST(MakeRule, ComposesOneRuleAndAnEmptyRuleForEachPrerequisite) {
        {"template.xml", "x;y", "p=q"},
        "",
        "x;y"},
-      {"a target is looked at before the prerequisites",
-       {"~a.html"},
-       {"x;y"},
-       "",
-       "~a.html"},
+      {"a target is looked at before the prerequisites", {"~a.html"}, {"x;y"}, "", "~a.html"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
