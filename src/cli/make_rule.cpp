@@ -32,8 +32,8 @@ bool NeedsBackslash(char c, Side side) {
 
 std::string Written(const std::string& name, Side side) {
   std::string text;
-  // At the start of a line, these two would begin a definition of a variable; make reads
-  // "./x" as the same file as "x".
+  // First among a rule's targets, or among its prerequisites, these two would begin a
+  // definition of a variable; make reads "./x" as the same file as "x".
   if (name == "define" || name == "undefine")
     text = "./";
   std::size_t backslashes = 0;

@@ -36,7 +36,7 @@ TEST(MakeRule, WritesEachNameSoThatMakeReadsItBack) {
       {"a\\%b", "a\\\\\\%b", "a\\%b"},
       {"a\\|b", "a\\|b", "a\\\\\\|b"},
       {"a\\$b", "a\\$$b", "a\\$$b"},
-      // At the start of a line, these would begin a definition.
+      // First among the targets or the prerequisites, these would begin a definition.
       {"define", "./define", "./define"},
       {"undefine", "./undefine", "./undefine"},
       {"define.html", "define.html", "define.html"},

@@ -52,6 +52,20 @@ TEST_F(WholeFile, ReplacesAFileThatIsThere) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"site.d"});
 }
 
+// A new file takes the old one's place, rather than the old one being written over: another
+// name of the old file (a hard link here; on Windows, a reader that has it open) still finds
+// all of what it held.
+TEST_F(WholeFile, PutsANewFileInTheOldOnesPlace) {
+  std::string path = Write("site.d", "older\n");
+  std::error_code linked;
+  std::filesystem::create_hard_link(path, folder / "other name", linked);
+  if (linked)
+    GTEST_SKIP() << "no hard link here: " << linked.message();
+  ASSERT_TRUE(WriteFileWhole(path, "a:\n"));
+  EXPECT_EQ(ReadAll(path), AsText("a:\n"));
+  EXPECT_EQ(ReadAll(folder / "other name"), "older\n");
+}
+
 TEST_F(WholeFile, WritesAnEmptyText) {
   std::string path = Write("site.d", "older\n");
   ASSERT_TRUE(WriteFileWhole(path, ""));

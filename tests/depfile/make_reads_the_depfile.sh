@@ -77,32 +77,33 @@ build
 ! grep -q 'a\\ b.html' site.d || fail "site.d still lists 'a b.html'"
 up_to_date || fail "out of date once 'a b.html' is no longer read"
 
-echo "names with each character that the rule escapes, and one that would begin a definition"
+echo "names with each character that the rule escapes, and a page that would begin a definition"
 # make's database (make -p) names each file as it stands, so each must be found there whole:
-# the page as a target, the include as its prerequisite and as the target of an empty rule.
-# A "%" and a wildcard are not held in one name, so the page has the one and the include the
-# other.
+# the pages as targets, the include as their prerequisite and as the target of an empty rule.
+# A "%" and a wildcard are not held in one name, so a page has the one and the include the
+# other. A rule whose first target is "define" would begin a definition of a variable.
 page='odd 50%$#:| page.html'
 odd='odd $#:|*?[x]'
 printf 'odd\n' >"$odd.html"
-printf 'define\n' >define
 cat >page.xml <<MARKUP
 <pages>
-  <page output="$page"><include value="$odd.html" /><include value="define" /></page>
+  <page output="define"><include value="$odd.html" /></page>
+  <page output="$page" />
   <page output="index.html" />
 </pages>
 MARKUP
-touch -d "2001-01-01 00:00" page.xml "$odd.html" define
+touch -d "2001-01-01 00:00" page.xml "$odd.html"
 rm index.html about.html
 build
 cat site.d
 make -pq >database 2>&1 || true
-for line in "$page: template.xml page.xml $odd.html define" \
-    "index.html: template.xml page.xml $odd.html define" "$odd.html:" "define:"; do
+for target in define "$page" index.html; do
+  line="$target: template.xml page.xml $odd.html"
   grep -qxF "$line" database || fail "make's database has no line '$line'"
 done
+grep -qxF "$odd.html:" database || fail "make's database has no empty rule for '$odd.html'"
 up_to_date || fail "out of date right after a build"
-touch -d "2001-01-02 00:00" index.html "$page"
+touch -d "2001-01-02 00:00" index.html "$page" define
 touch -d "2001-01-03 00:00" "$odd.html"
 ! up_to_date || fail "up to date after '$odd.html' changed"
 echo "passed"
