@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "cli/depfile.h"
 #include "cli/options.h"
 #include "site/build.h"
 #include "site/console.h"
@@ -28,19 +29,32 @@ bool NamesAFolder(const char* word) {
   return std::filesystem::is_directory(word, error);
 }
 
-// The build's settings, as the options ask.
-BuildSettings SettingsOf(const Options& options) {
+// The build's settings, as the options ask; what the build read and began is kept in
+// `record` when a depfile is asked, and only then, as keeping it takes time and memory.
+BuildSettings SettingsOf(const Options& options, BuildRecord& record) {
   BuildSettings settings;
   // Watched, a site is built again and again: unchanged pages are left alone.
   settings.KeepUnchanged = options.KeepUnchanged || options.Watch;
   settings.Quiet = options.Quiet;
   settings.Jobs = options.Jobs != 0 ? options.Jobs : DefaultJobs();
+  if (!options.Depfile.empty())
+    settings.Record = &record;
   return settings;
 }
 
-// One build, and what the options ask after it.
-BuildOutcome BuildOnce(const Options& /*options*/, BuildSettings& settings) {
-  return RunBuild(settings);
+// One build, and what the options ask after it. The lines told after the build count with
+// its own.
+BuildOutcome BuildOnce(const Options& options, BuildSettings& settings) {
+  BuildOutcome outcome = RunBuild(settings);
+  // A build that ran out of memory, or was stopped, did not see all it would read: an
+  // older depfile, of a whole build, is left as it was.
+  if (!options.Depfile.empty() && settings.Record != nullptr && !outcome.OutOfMemory &&
+      !outcome.Stopped) {
+    long long toldBefore = ProblemsTold();
+    WriteDepfile(options.Depfile, options.DepfileTarget, *settings.Record);
+    outcome.ProblemsTold += ProblemsTold() - toldBefore;
+  }
+  return outcome;
 }
 
 }  // namespace
@@ -69,7 +83,8 @@ int RunCommandLine(int argc, const char* const* argv) {
   }
   // The process ends with the run, so the trees it ends with are left to the system.
   LeaveTreesAtExit(true);
-  BuildSettings settings = SettingsOf(options);
+  BuildRecord record;
+  BuildSettings settings = SettingsOf(options, record);
   BuildOutcome outcome = BuildOnce(options, settings);
   if (outcome.OutOfMemory)
     return ExitOutOfMemory;

@@ -38,6 +38,10 @@ void StartRecording(BuildRecord* record) {
   }
 }
 
+void StopRecording() {
+  TheRecording().Record = nullptr;
+}
+
 void RecordInput(const char* name) {
   Recording& recording = TheRecording();
   if (recording.Record != nullptr)

@@ -9,6 +9,9 @@
 // Starts noting into `record` (null for none), which is emptied.
 void StartRecording(BuildRecord* record);
 
+// Stops noting, at the end of a build: the record is its caller's, and may end with it.
+void StopRecording();
+
 // A file the build reads or tries to read, by the name the markup gives it.
 void RecordInput(const char* name);
 

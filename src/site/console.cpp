@@ -130,6 +130,23 @@ std::string Quoted(const char* name) {
   return std::string("'") + name + "'";
 }
 
+// A name with its line ends and tabs spelled out as \n, \r and \t, so that a line that
+// shows it stays one line.
+std::string Spelled(const char* name) {
+  std::string shown;
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (*c == '\n')
+      shown += "\\n";
+    else if (*c == '\r')
+      shown += "\\r";
+    else if (*c == '\t')
+      shown += "\\t";
+    else
+      shown += *c;
+  }
+  return shown;
+}
+
 std::string CutLine(const char* name, const ReadReport& report) {
   return "Markup in " + Quoted(name) + " has a text too long at line " +
          std::to_string(report.CutLine) + "; texts longer than " + std::to_string(MaxTextLength) +
@@ -325,6 +342,15 @@ void TellIncludeNotRead(const char* name) {
 void TellExpansionsTooDeep(const char* entry) {
   Problem("Templates nest too deeply at entry " + Quoted(entry) + "; expansions deeper than " +
           std::to_string(MaxExpansionDepth) + " levels are left out");
+}
+
+void TellDepfileNotWritten(const char* file) {
+  Problem("Couldn't write depfile " + Quoted(Spelled(file).c_str()));
+}
+
+void TellDepfileNameUnheld(const char* file, const char* name) {
+  Problem("Couldn't write depfile " + Quoted(Spelled(file).c_str()) +
+          ": a make rule cannot hold the name " + Quoted(Spelled(name).c_str()));
 }
 
 void ReportReadProblem(const char* name, const ReadReport& report) {

@@ -47,6 +47,10 @@ void TellMoreAlreadyBeingRead(const char* name);
 void TellMoreTooDeep(const char* name);
 void TellIncludeNotRead(const char* name);
 void TellExpansionsTooDeep(const char* entry);
+// After the build: the depfile `file` cannot be written (its folder is missing, say).
+void TellDepfileNotWritten(const char* file);
+// After the build: the depfile `file` is not written, as a make rule cannot hold `name`.
+void TellDepfileNameUnheld(const char* file, const char* name);
 
 // Tells what kept the reader from reading all of the file `name` as it stands, where it
 // first cut a text too long to keep, and the first slip in it, a line each in the order in

@@ -97,12 +97,14 @@ BuildOutcome RunBuild(const BuildSettings& settings) {
     ReleaseDoneTrees();
     ForgetTemplates();
     TellOutOfMemory();
+    StopRecording();
     std::set_new_handler(handler);
     outcome.OutOfMemory = true;
     outcome.ProblemsTold = ProblemsTold() - toldBefore;
     return outcome;
   }
   std::set_new_handler(handler);
+  StopRecording();
   if (!TreesLeftAtExit())
     ReleaseDoneTrees();
   outcome.ProblemsTold = ProblemsTold() - toldBefore;

@@ -1,0 +1,27 @@
+#include "cli/depfile.h"
+
+#include <new>
+#include <vector>
+
+#include "cli/make_rule.h"
+#include "cli/whole_file.h"
+#include "site/console.h"
+
+bool WriteDepfile(const std::string& file, const std::string& target, const BuildRecord& record) {
+  // The text of a large site's rule takes some memory; without it, the file is not written,
+  // and an older one stays as it was.
+  try {
+    MakeRule rule = target.empty()
+                        ? ComposeMakeRule(record.Pages, record.Inputs)
+                        : ComposeMakeRule(std::vector<std::string>{target}, record.Inputs);
+    if (!rule.Unheld.empty()) {
+      TellDepfileNameUnheld(file.c_str(), rule.Unheld.c_str());
+      return false;
+    }
+    if (WriteFileWhole(file, rule.Text))
+      return true;
+  } catch (const std::bad_alloc&) {
+  }
+  TellDepfileNotWritten(file.c_str());
+  return false;
+}

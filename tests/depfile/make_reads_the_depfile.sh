@@ -1,0 +1,109 @@
+#!/bin/sh
+# GNU make reads the rule that --depfile writes: the site in site/, with the Makefile beside
+# this script, is built, found up to date, and found out of date when one of its inputs is
+# newer than the pages, is missing, or no longer read.
+#
+# Usage: make_reads_the_depfile.sh <pagebuilder>
+# Exits 77, which CTest counts as skipped, where GNU make is not installed.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+if ! make --version 2>/dev/null | grep -q "GNU Make"; then
+  echo "skipped: GNU make is not installed (apt-get install make)"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -R "$here/site/." "$work"
+cp "$here/Makefile" "$work"
+cd "$work"
+mkdir bin
+ln -s "$program" bin/pagebuilder
+PATH="$work/bin:$PATH"
+export PATH
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+# Whether make finds the pages up to date: make -q's status, 0 when they are, 1 when not.
+up_to_date() {
+  status=0
+  make -q >/dev/null 2>&1 || status=$?
+  [ "$status" -le 1 ] || { make -q; fail "make -q failed with status $status"; }
+  return "$status"
+}
+# Builds through make, which must succeed and tell nothing on standard error.
+build() {
+  make >make.out 2>make.err || { cat make.out make.err; fail "make failed"; }
+  [ ! -s make.err ] || { cat make.err; fail "make told something on standard error"; }
+}
+# The inputs, long before the pages; a time well after the first build's pages is given by
+# making the pages older, so that no step depends on how fine the clock is.
+touch -d "2001-01-01 00:00" template.xml page.xml head.html "a b.html"
+
+echo "a first build, then nothing to do"
+build
+[ -f site.d ] || fail "no site.d after the build"
+cat site.d
+up_to_date || fail "out of date right after a build"
+
+echo "an include newer than the pages"
+touch -d "2001-01-02 00:00" index.html about.html
+touch -d "2001-01-03 00:00" head.html
+! up_to_date || fail "up to date after head.html changed"
+build
+up_to_date || fail "out of date after the rebuild"
+
+echo "an include with a blank in its name, newer than the pages"
+touch -d "2001-01-02 00:00" index.html about.html
+touch -d "2001-01-03 00:00" "a b.html"
+! up_to_date || fail "up to date after 'a b.html' changed"
+build
+up_to_date || fail "out of date after the rebuild"
+
+echo "a missing include keeps the pages out of date, build after build"
+rm "a b.html"
+! up_to_date || fail "up to date with 'a b.html' missing"
+build
+grep -q "Couldn't include file 'a b.html'" make.out || fail "the build did not tell of the missing include"
+grep -q '^ a\\ b.html' site.d || fail "site.d does not list the missing include"
+! up_to_date || fail "up to date after a build that did not find 'a b.html'"
+
+echo "an include that the markup no longer names, its file gone: make copes"
+sed 's|<include value="a b.html" />||' page.xml >page.new
+mv page.new page.xml
+build
+! grep -q 'a\\ b.html' site.d || fail "site.d still lists 'a b.html'"
+up_to_date || fail "out of date once 'a b.html' is no longer read"
+
+echo "names with each character that the rule escapes, and a page that would begin a definition"
+# make's database (make -p) names each file as it stands, so each must be found there whole:
+# the pages as targets, the include as their prerequisite and as the target of an empty rule.
+# A "%" and a wildcard are not held in one name, so a page has the one and the include the
+# other. A rule whose first target is "define" would begin a definition of a variable.
+page='odd 50%$#:| page.html'
+odd='odd $#:|*?[x]'
+printf 'odd\n' >"$odd.html"
+cat >page.xml <<MARKUP
+<pages>
+  <page output="define"><include value="$odd.html" /></page>
+  <page output="$page" />
+  <page output="index.html" />
+</pages>
+MARKUP
+touch -d "2001-01-01 00:00" page.xml "$odd.html"
+rm index.html about.html
+build
+cat site.d
+make -pq >database 2>&1 || true
+for target in define "$page" index.html; do
+  line="$target: template.xml page.xml $odd.html"
+  grep -qxF "$line" database || fail "make's database has no line '$line'"
+done
+grep -qxF "$odd.html:" database || fail "make's database has no empty rule for '$odd.html'"
+up_to_date || fail "out of date right after a build"
+touch -d "2001-01-02 00:00" index.html "$page" define
+touch -d "2001-01-03 00:00" "$odd.html"
+! up_to_date || fail "up to date after '$odd.html' changed"
+echo "passed"

@@ -1,0 +1,82 @@
+#!/bin/sh
+# ninja reads the rule that --depfile writes with --depfile-target: the site in site/, with
+# the build.ninja beside this script, is built, found up to date, and built again when one of
+# its inputs is newer than the stamp, or missing.
+#
+# Usage: ninja_reads_the_depfile.sh <pagebuilder>
+# Exits 77, which CTest counts as skipped, where ninja is not installed.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+if ! command -v ninja >/dev/null 2>&1; then
+  echo "skipped: ninja is not installed (apt-get install ninja-build)"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -R "$here/site/." "$work"
+cp "$here/build.ninja" "$work"
+cd "$work"
+mkdir bin
+ln -s "$program" bin/pagebuilder
+PATH="$work/bin:$PATH"
+export PATH
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+# Whether ninja would build nothing.
+up_to_date() {
+  out=$(ninja -n) || { echo "$out"; fail "ninja -n failed"; }
+  case "$out" in
+    *"no work to do"*) return 0 ;;
+    *) return 1 ;;
+  esac
+}
+build() {
+  ninja >ninja.out 2>&1 || { cat ninja.out; fail "ninja failed"; }
+  grep -q "pagebuilder --depfile" ninja.out || { cat ninja.out; fail "ninja did not run pagebuilder"; }
+}
+# The dependencies that ninja took from the depfile, one a line.
+deps() {
+  ninja -t deps stamp | sed -n 's/^    //p'
+}
+# As for make: the inputs long before the stamp, which is made older when an input must be
+# newer than it.
+touch -d "2001-01-01 00:00" template.xml page.xml head.html "a b.html"
+
+echo "a first build, then nothing to do"
+build
+[ -f stamp ] || fail "no stamp after the build"
+deps
+[ "$(deps)" = "$(printf 'template.xml\npage.xml\nhead.html\na b.html')" ] ||
+  fail "ninja took other dependencies"
+up_to_date || fail "work to do right after a build"
+
+echo "an include newer than the stamp"
+touch -d "2001-01-02 00:00" stamp
+touch -d "2001-01-03 00:00" head.html
+! up_to_date || fail "nothing to do after head.html changed"
+build
+up_to_date || fail "work to do after the rebuild"
+
+echo "an include with a blank in its name, newer than the stamp"
+touch -d "2001-01-02 00:00" stamp
+touch -d "2001-01-03 00:00" "a b.html"
+! up_to_date || fail "nothing to do after 'a b.html' changed"
+build
+up_to_date || fail "work to do after the rebuild"
+
+echo "a missing include keeps the stamp out of date, build after build"
+rm "a b.html"
+! up_to_date || fail "nothing to do with 'a b.html' missing"
+build
+! up_to_date || fail "nothing to do after a build that did not find 'a b.html'"
+
+echo "an include that the markup no longer names, its file gone"
+sed 's|<include value="a b.html" />||' page.xml >page.new
+mv page.new page.xml
+build
+up_to_date || fail "work to do once 'a b.html' is no longer read"
+echo "passed"

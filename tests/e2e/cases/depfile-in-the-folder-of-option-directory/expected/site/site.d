@@ -1,0 +1,8 @@
+index.html: \
+ template.xml \
+ page.xml \
+ head.html
+
+template.xml:
+page.xml:
+head.html:

@@ -1,0 +1,4 @@
+old.html: \
+ old.xml
+
+old.xml:
