@@ -13,6 +13,7 @@
 
 #include "site/build.h"
 #include "system/text_streams.h"
+#include "temp_folder.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -42,19 +43,18 @@ std::string Stored(const std::string& text) {
   return stored;
 }
 
-class PageOutputTest : public ::testing::Test {
+// Pages written into a folder of the test's own.
+class PageOutputTest : public TempFolderTest {
  protected:
   void SetUp() override {
-    path = fs::temp_directory_path() /
-           ("pagebuilder-page-output-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            ".html");
+    TempFolderTest::SetUp();
+    path = folder / "page.html";
   }
   void TearDown() override {
     while (PageBeingBuilt())
       EndPage();
     KeepUnchangedPages(false);
-    fs::remove(path);
+    TempFolderTest::TearDown();
   }
 
   // Ends the page and gives what its file holds.
@@ -68,6 +68,8 @@ class PageOutputTest : public ::testing::Test {
 
   fs::path path;
 };
+
+using KeptPagesTest = PageOutputTest;
 
 // Texts of every size reach the page whole and in order: those that fit where the gathered
 // ones stop, those that go to the stream on their own, and those in between.
@@ -126,7 +128,7 @@ TEST_F(PageOutputTest, WritesABlockAfterWhatWasGathered) {
 // Pages begun and ended with unchanged pages kept: a file that holds the page already is left
 // alone, its time kept; any other is written whole at the page's end, and a page too large to
 // gather whole is written as it goes.
-TEST(KeptPages, LeaveAFileThatHoldsThePageAndWriteAnyOther) {
+TEST_F(KeptPagesTest, LeaveAFileThatHoldsThePageAndWriteAnyOther) {
   const fs::path file = fs::temp_directory_path() / "pagebuilder-kept-page.html";
   // What the file holds before the page.
   enum class Before { NoFile, ThePage, Empty, OtherBytes, ThePageTwice };
@@ -188,7 +190,7 @@ TEST(KeptPages, LeaveAFileThatHoldsThePageAndWriteAnyOther) {
 
 // Line feeds are compared as the page's file stores them: as CR LF where text streams store
 // them so, and as they are elsewhere.
-TEST(KeptPages, CompareLineEndsAsTheFileStoresThem) {
+TEST_F(KeptPagesTest, CompareLineEndsAsTheFileStoresThem) {
   const fs::path file = fs::temp_directory_path() / "pagebuilder-kept-lines.html";
   const std::string page = "one\ntwo\n\nthree";
   struct Case {
@@ -242,7 +244,7 @@ void MakeOld(const fs::path& file) {
 
 // A file that holds the page is only read to compare it, and keeps its time of last access as
 // well as its time of last change.
-TEST(KeptPages, LeaveTheTimeOfLastAccessOfAFileThatHoldsThePage) {
+TEST_F(KeptPagesTest, LeaveTheTimeOfLastAccessOfAFileThatHoldsThePage) {
   const fs::path file = fs::temp_directory_path() / "pagebuilder-kept-accessed.html";
   const std::string page = "the page";
   std::ofstream(file, std::ios::binary) << page;
@@ -272,7 +274,7 @@ TEST(KeptPages, LeaveTheTimeOfLastAccessOfAFileThatHoldsThePage) {
 
 // A page around another keeps what it gathered while the inner page is built, whether pages
 // are kept or not.
-TEST(KeptPages, APageInsideAnotherLeavesItsBytesAlone) {
+TEST_F(KeptPagesTest, APageInsideAnotherLeavesItsBytesAlone) {
   const fs::path outer = fs::temp_directory_path() / "pagebuilder-outer-page.html";
   const fs::path inner = fs::temp_directory_path() / "pagebuilder-inner-page.html";
   for (bool keep : {false, true}) {
@@ -304,10 +306,10 @@ TEST(KeptPages, APageInsideAnotherLeavesItsBytesAlone) {
 
 // A page inside another that fails (its folder is missing, its disk is full) fails alone: the
 // page around it goes on whole, however much it writes after it.
-TEST(KeptPages, AFailedPageInsideAnotherLeavesThePageAroundItWhole) {
+TEST_F(KeptPagesTest, AFailedPageInsideAnotherLeavesThePageAroundItWhole) {
   const fs::path outer = fs::temp_directory_path() / "pagebuilder-outer-of-failed.html";
   const std::string inners[] = {
-      (fs::temp_directory_path() / "pagebuilder-no-such-folder" / "inner.html").string(),
+      (folder / "no-such-folder" / "inner.html").string(),
 #ifndef _WIN32
       "/dev/full",
 #endif
@@ -339,7 +341,7 @@ TEST(KeptPages, AFailedPageInsideAnotherLeavesThePageAroundItWhole) {
 
 // A page's file is being written from the page's beginning, under any of its names, also
 // while it gathers whole and its file is not made yet.
-TEST(KeptPages, APageIsBeingWrittenBeforeItsFileIsMade) {
+TEST_F(KeptPagesTest, APageIsBeingWrittenBeforeItsFileIsMade) {
   const fs::path file = fs::temp_directory_path() / "pagebuilder-not-made-yet.html";
   const fs::path other = fs::temp_directory_path() / "pagebuilder-not-made-either.html";
   const std::string again = (fs::temp_directory_path() / "." / file.filename()).string();
