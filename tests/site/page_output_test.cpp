@@ -129,7 +129,7 @@ TEST_F(PageOutputTest, WritesABlockAfterWhatWasGathered) {
 // alone, its time kept; any other is written whole at the page's end, and a page too large to
 // gather whole is written as it goes.
 TEST_F(KeptPagesTest, LeaveAFileThatHoldsThePageAndWriteAnyOther) {
-  const fs::path file = fs::temp_directory_path() / "pagebuilder-kept-page.html";
+  const fs::path file = folder / "kept-page.html";
   // What the file holds before the page.
   enum class Before { NoFile, ThePage, Empty, OtherBytes, ThePageTwice };
   struct Case {
@@ -191,7 +191,7 @@ TEST_F(KeptPagesTest, LeaveAFileThatHoldsThePageAndWriteAnyOther) {
 // Line feeds are compared as the page's file stores them: as CR LF where text streams store
 // them so, and as they are elsewhere.
 TEST_F(KeptPagesTest, CompareLineEndsAsTheFileStoresThem) {
-  const fs::path file = fs::temp_directory_path() / "pagebuilder-kept-lines.html";
+  const fs::path file = folder / "kept-lines.html";
   const std::string page = "one\ntwo\n\nthree";
   struct Case {
     const char* name;
@@ -245,7 +245,7 @@ void MakeOld(const fs::path& file) {
 // A file that holds the page is only read to compare it, and keeps its time of last access as
 // well as its time of last change.
 TEST_F(KeptPagesTest, LeaveTheTimeOfLastAccessOfAFileThatHoldsThePage) {
-  const fs::path file = fs::temp_directory_path() / "pagebuilder-kept-accessed.html";
+  const fs::path file = folder / "kept-accessed.html";
   const std::string page = "the page";
   std::ofstream(file, std::ios::binary) << page;
   // Where reading a file leaves its time of last access anyway, there is nothing to see.
@@ -275,8 +275,8 @@ TEST_F(KeptPagesTest, LeaveTheTimeOfLastAccessOfAFileThatHoldsThePage) {
 // A page around another keeps what it gathered while the inner page is built, whether pages
 // are kept or not.
 TEST_F(KeptPagesTest, APageInsideAnotherLeavesItsBytesAlone) {
-  const fs::path outer = fs::temp_directory_path() / "pagebuilder-outer-page.html";
-  const fs::path inner = fs::temp_directory_path() / "pagebuilder-inner-page.html";
+  const fs::path outer = folder / "outer-page.html";
+  const fs::path inner = folder / "inner-page.html";
   for (bool keep : {false, true}) {
     SCOPED_TRACE(keep ? "kept" : "not kept");
     KeepUnchangedPages(keep);
@@ -307,7 +307,7 @@ TEST_F(KeptPagesTest, APageInsideAnotherLeavesItsBytesAlone) {
 // A page inside another that fails (its folder is missing, its disk is full) fails alone: the
 // page around it goes on whole, however much it writes after it.
 TEST_F(KeptPagesTest, AFailedPageInsideAnotherLeavesThePageAroundItWhole) {
-  const fs::path outer = fs::temp_directory_path() / "pagebuilder-outer-of-failed.html";
+  const fs::path outer = folder / "outer-of-failed.html";
   const std::string inners[] = {
       (folder / "no-such-folder" / "inner.html").string(),
 #ifndef _WIN32
@@ -342,9 +342,9 @@ TEST_F(KeptPagesTest, AFailedPageInsideAnotherLeavesThePageAroundItWhole) {
 // A page's file is being written from the page's beginning, under any of its names, also
 // while it gathers whole and its file is not made yet.
 TEST_F(KeptPagesTest, APageIsBeingWrittenBeforeItsFileIsMade) {
-  const fs::path file = fs::temp_directory_path() / "pagebuilder-not-made-yet.html";
-  const fs::path other = fs::temp_directory_path() / "pagebuilder-not-made-either.html";
-  const std::string again = (fs::temp_directory_path() / "." / file.filename()).string();
+  const fs::path file = folder / "not-made-yet.html";
+  const fs::path other = folder / "not-made-either.html";
+  const std::string again = (folder / "." / file.filename()).string();
   for (bool keep : {false, true}) {
     SCOPED_TRACE(keep ? "kept" : "not kept");
     fs::remove(file);
