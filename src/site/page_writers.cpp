@@ -2,11 +2,11 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "site/page_files.h"
+#include "system/threads.h"
 
 namespace {
 
@@ -55,9 +55,12 @@ struct Keys {
 };
 
 // The builder's, but for Shared.
+// A writer's stack: writing and comparing a page's file takes little of it.
+constexpr std::size_t WriterStackBytes = std::size_t{256} << 10;
+
 struct Writers {
   Exchange Shared;
-  std::vector<std::thread> Threads;
+  std::vector<Thread> Threads;
   PageWrittenHandler Handler = nullptr;
   // The jobs in flight: handed over, and not handled yet.
   std::size_t PagesInFlight = 0;
@@ -90,7 +93,8 @@ void WritePage(PageJob& job) {
     DigestPage(job.Stored, job.Bytes);
 }
 
-void Work(Exchange& shared) {
+void Work(void* exchange) {
+  Exchange& shared = *static_cast<Exchange*>(exchange);
   for (;;) {
     PageJob* job;
     {
@@ -166,8 +170,15 @@ void StartPageWriters(int threads, PageWrittenHandler written) {
   writers.Handler = written;
   if (threads < 2 || !writers.Threads.empty())
     return;
-  for (int i = 0; i != threads; ++i)
-    writers.Threads.emplace_back(Work, std::ref(writers.Shared));
+  // A thread that cannot be had leaves the pages to the others, or to the builder when none
+  // could be had.
+  writers.Threads.reserve(static_cast<std::size_t>(threads));
+  for (int i = 0; i != threads; ++i) {
+    Thread thread;
+    if (!StartThread(thread, Work, &writers.Shared, WriterStackBytes))
+      break;
+    writers.Threads.push_back(thread);
+  }
 }
 
 bool PageWritersRunning() {
@@ -184,8 +195,8 @@ void StopPageWriters() {
     writers.Shared.Ending = true;
   }
   writers.Shared.ToWriteAdded.notify_all();
-  for (std::thread& thread : writers.Threads)
-    thread.join();
+  for (Thread& thread : writers.Threads)
+    JoinThread(thread);
   writers.Threads.clear();
   writers.Shared.Ending = false;
 }

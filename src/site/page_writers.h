@@ -51,7 +51,8 @@ constexpr std::size_t MaxPagesInFlight = 256;
 using PageWrittenHandler = void (*)(PageJob& job);
 
 // Starts `threads` writers (none for fewer than 2: the builder then writes each page itself),
-// handing each job written to `written`.
+// handing each job written to `written`. As many as can be had: where none can (a limit on
+// memory leaves no room for a thread's stack), the builder writes each page itself too.
 void StartPageWriters(int threads, PageWrittenHandler written);
 
 // Whether writers are running.
