@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -8,6 +9,7 @@
 #include "site/build.h"
 #include "site/console.h"
 #include "site/done_trees.h"
+#include "site/prune.h"
 
 namespace {
 
@@ -21,9 +23,14 @@ bool NamesAFolder(const char* word) {
   return std::filesystem::is_directory(word, error);
 }
 
-// The build's settings, as the options ask.
-BuildSettings SettingsOf(const Options& options) {
+// The build's settings, as the options ask; what the build records goes into `record`.
+BuildSettings SettingsOf(const Options& options, BuildRecord& record) {
   BuildSettings settings;
+  // Pruning needs the pages begun, and what each file written holds.
+  if (options.Prune) {
+    record.Digests = true;
+    settings.Record = &record;
+  }
   // Watched, a site is built again and again: unchanged pages are left alone.
   settings.KeepUnchanged = options.KeepUnchanged || options.Watch;
   settings.Quiet = options.Quiet;
@@ -32,8 +39,19 @@ BuildSettings SettingsOf(const Options& options) {
 }
 
 // One build, and what the options ask after it.
-BuildOutcome BuildOnce(const Options& /*options*/, BuildSettings& settings) {
-  return RunBuild(settings);
+BuildOutcome BuildOnce(const Options& options, BuildSettings& settings) {
+  BuildOutcome outcome = RunBuild(settings);
+  if (options.Prune && settings.Record != nullptr) {
+    long long toldBefore = ProblemsTold();
+    try {
+      PrunePages(outcome, *settings.Record);
+    } catch (const std::bad_alloc&) {
+      TellOutOfMemory();
+      outcome.OutOfMemory = true;
+    }
+    outcome.ProblemsTold += ProblemsTold() - toldBefore;
+  }
+  return outcome;
 }
 
 }  // namespace
@@ -62,7 +80,8 @@ int RunCommandLine(int argc, const char* const* argv) {
   }
   // The process ends with the run, so the trees it ends with are left to the system.
   LeaveTreesAtExit(true);
-  BuildSettings settings = SettingsOf(options);
+  BuildRecord record;
+  BuildSettings settings = SettingsOf(options, record);
   BuildOutcome outcome = BuildOnce(options, settings);
   if (outcome.OutOfMemory)
     return ExitOutOfMemory;
