@@ -44,6 +44,7 @@ enum class ManifestState {
   // A file that is no such list: BadLine tells where.
   Malformed,
 };
+// The list as its file was found: its state, where it fails, and its entries when read.
 struct ManifestFile {
   ManifestState State = ManifestState::Missing;
   long long BadLine = 0;
