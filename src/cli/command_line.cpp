@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "site/build.h"
 #include "site/console.h"
 #include "site/done_trees.h"
+#include "site/prune.h"
 
 namespace {
 
@@ -29,10 +31,15 @@ bool NamesAFolder(const char* word) {
   return std::filesystem::is_directory(word, error);
 }
 
-// The build's settings, as the options ask; what the build read and began is kept in
-// `record` when a depfile is asked, and only then, as keeping it takes time and memory.
+// The build's settings, as the options ask; what the build records goes into `record`, and
+// only what a depfile or pruning asks, as keeping it takes time and memory.
 BuildSettings SettingsOf(const Options& options, BuildRecord& record) {
   BuildSettings settings;
+  // Pruning needs the pages begun, and what each file written holds.
+  if (options.Prune) {
+    record.Digests = true;
+    settings.Record = &record;
+  }
   // Watched, a site is built again and again: unchanged pages are left alone.
   settings.KeepUnchanged = options.KeepUnchanged || options.Watch;
   settings.Quiet = options.Quiet;
@@ -52,6 +59,16 @@ BuildOutcome BuildOnce(const Options& options, BuildSettings& settings) {
       !outcome.Stopped) {
     long long toldBefore = ProblemsTold();
     WriteDepfile(options.Depfile, options.DepfileTarget, *settings.Record);
+    outcome.ProblemsTold += ProblemsTold() - toldBefore;
+  }
+  if (options.Prune && settings.Record != nullptr) {
+    long long toldBefore = ProblemsTold();
+    try {
+      PrunePages(outcome, *settings.Record);
+    } catch (const std::bad_alloc&) {
+      TellOutOfMemory();
+      outcome.OutOfMemory = true;
+    }
     outcome.ProblemsTold += ProblemsTold() - toldBefore;
   }
   return outcome;

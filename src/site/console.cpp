@@ -398,6 +398,28 @@ long long ProblemsTold() {
   return TheConsole().Told;
 }
 
+void TellPageRemoved(const char* name) {
+  Progress("Removed " + Quoted(name) + ", which no page writes any more");
+}
+
+void TellPageChangedLeft(const char* name) {
+  Problem("Left " + Quoted(name) + " as it is: it changed since pagebuilder wrote it");
+}
+
+void TellPageNotRemoved(const char* name) {
+  Problem("Couldn't remove " + Quoted(name) + ", which no page writes any more");
+}
+
+void TellPageListNotRead(const char* list, long long line) {
+  std::string where = line > 0 ? " at line " + std::to_string(line) : std::string();
+  Problem("Couldn't read the list of pages " + Quoted(list) + where +
+          "; nothing is removed, and the list is left as it is");
+}
+
+void TellPageListNotWritten(const char* list) {
+  Problem("Couldn't write the list of pages " + Quoted(list));
+}
+
 void TellOutOfMemory() {
   // A text of its own, with no memory taken to make it: memory has run out.
   static const char line[] = "Out of memory: the build stops here";

@@ -60,6 +60,20 @@ void ReportReadProblem(const char* name, const ReadReport& report);
 // Tells that memory ran out and the build stops, ending whatever line is open.
 void TellOutOfMemory();
 
+// Lines of pruning, after a build. A page file that no page writes any more is removed: that
+// is progress.
+void TellPageRemoved(const char* name);
+// The lines below tell of something kept from pruning, and are counted. The file changed
+// since this program wrote it (or is no plain file now), so it is no longer its to remove.
+void TellPageChangedLeft(const char* name);
+// The file still holds what was written, but the system would not open or remove it.
+void TellPageNotRemoved(const char* name);
+// The list of pages written could not be read (at `line`, or as a file at all when 0), so
+// nothing is removed, and the list is left as it is.
+void TellPageListNotRead(const char* list, long long line);
+// The list of pages written could not be written.
+void TellPageListNotWritten(const char* list);
+
 // Lines of the command line, before any build: the usage text and the version on standard
 // output, and a command line that cannot be followed on standard error.
 void TellUsage(const char* text);

@@ -19,6 +19,13 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
 std::string DeepNesting(long depth) {
   std::string text = "<pages>\n<page output=\"before.html\" title=\"before\" />\n";
   text.reserve(text.size() + 7 * depth + 100);
@@ -187,6 +194,48 @@ bool Generate(const std::string& line, const fs::path& site, GeneratedSite& resu
     result.Unreadable.push_back(site / path);
     if (std::ifstream(site / path).is_open())
       result.SkipReason = "this user reads files whatever their permissions";
+    return true;
+  }
+  if (name == "link") {
+    std::string path;
+    std::string target;
+    words >> path >> target;
+    if (path.empty() || target.empty()) {
+      error = "no path and target in: " + line;
+      return false;
+    }
+    std::error_code failed;
+    fs::create_symlink(target, site / path, failed);
+    if (failed)
+      result.SkipReason = "symbolic links cannot be made here: " + failed.message();
+    else
+      result.Links.push_back(path);
+    return true;
+  }
+  if (name == "listed") {
+    std::string path;
+    words >> path;
+    if (path.empty()) {
+      error = "no path in: " + line;
+      return false;
+    }
+    std::string bytes;
+    std::string text;
+    if (std::getline(words >> std::ws, text))
+      bytes = text;
+    else if (fs::is_regular_file(site / path))
+      bytes = ReadFile(site / path);
+    fs::path list = site / ".pagebuilder-pages";
+    bool first = !fs::exists(list);
+    std::ofstream out(list, std::ios::binary | std::ios::app);
+    if (first)
+      out << "pagebuilder-pages 1\n";
+    const char* digits = "0123456789abcdef";
+    std::uint64_t digest = Digest(EmptyDigest, bytes.data(), bytes.size());
+    std::string hex;
+    for (int shift = 60; shift >= 0; shift -= 4)
+      hex += digits[(digest >> shift) & 0xf];
+    out << bytes.size() << '\t' << hex << '\t' << path << '\n';
     return true;
   }
   if (name == "hard-link" || name == "bind-mount") {

@@ -22,6 +22,8 @@
 //   huge-value BYTES        a page pasting a quoted value of BYTES bytes, cut where too long
 //   unreadable PATH         makes an input file unreadable (skips the case where that fails)
 //   dangling-link PATH      a symbolic link at PATH to a file that does not exist
+//   link PATH TARGET        a symbolic link at PATH to TARGET (skips where none can be made);
+//                           the run must leave it there, as a link
 //   fifo PATH               a named pipe at PATH, with no writer (skips where there are none)
 //   hard-link PATH NEW      a second name NEW for the file at PATH (skips where there is none)
 //   bind-mount PATH ONTO    the folder PATH bound onto the folder ONTO, made when missing, so
@@ -36,6 +38,10 @@
 //   expect-repeated PATH C COUNT
 //                           the run must leave at PATH COUNT copies of the character C, checked
 //                           by size and digest
+//   listed PATH [TEXT]      a line for PATH in the list of the pages written, .pagebuilder-pages
+//                           (made, with its first line, by the first such line): the size and
+//                           digest of the file at PATH as it is, or, with TEXT (the rest of the
+//                           line), of TEXT, as if PATH held it when it was written
 //   wait SECONDS            waits that long, so that the files made so far changed at least
 //                           SECONDS ago by every time of theirs: old-time sets the time of last
 //                           writing, but setting it changes the status change time to now, and
@@ -50,6 +56,8 @@ struct GeneratedSite {
   std::vector<std::filesystem::path> Large;
   // Files made unreadable, to be made readable again after the run.
   std::vector<std::filesystem::path> Unreadable;
+  // Symbolic links made, which the run must leave as they are.
+  std::vector<std::filesystem::path> Links;
   // Folders bound onto, to be unbound after the run, before anything is removed.
   std::vector<std::filesystem::path> Mounts;
   // Why the case cannot run here, when it cannot.

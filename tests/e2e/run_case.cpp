@@ -5,7 +5,8 @@
 //   input-from  optional, instead of input/: the name of another case beside this one, whose
 //               input/ this case runs on (the same site built another way)
 //   generate    optional: inputs too large to keep, made when the case runs (generated_site.h)
-//   platforms   optional: "posix" for a case about a fact of POSIX systems only
+//   platforms   optional: "posix" for a case about a fact of POSIX systems only, "windows"
+//               for one about a fact of Windows only
 //   environment optional: the variables the run is given, one NAME=VALUE a line
 //   labels      optional: CTest labels, one a line; "large" runs the case on its own
 //   arguments   optional: the command-line arguments, one a line (none without the file)
@@ -26,8 +27,10 @@
 //   stderr      optional: the exact standard error, which must be empty without the file;
 //               stderr.windows stands in for it on Windows, where the system's words differ
 //   expected/   every file the run creates or changes, byte for byte
-// Any other file left in the site, or an input file changed without being listed in
-// expected/, fails the case. A case that cannot run here exits with 77, which CTest counts
+//   removed     optional: files of the site, one a line, that the run must remove
+// Any other file left in the site, an input file changed without being listed in expected/,
+// or one removed without being listed in removed, fails the case; so does a symbolic link
+// that the case made (generated_site.h) and the run removed. A case that cannot run here exits with 77, which CTest counts
 // as skipped. On Windows the expectations are derived from the same files:
 // the console and page files are text streams there, so each line feed becomes CR LF.
 //
@@ -42,6 +45,7 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -295,9 +299,15 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
             const std::string& first, const std::string& extra) {
   fs::path expected = caseDir / "expected";
 
+  std::string platforms = fs::exists(caseDir / "platforms") ? ReadBytes(caseDir / "platforms") : "";
 #ifdef _WIN32
-  if (fs::exists(caseDir / "platforms") && ReadBytes(caseDir / "platforms").find("posix") == 0) {
+  if (platforms.find("posix") == 0) {
     std::cout << "skipped: the case is about a fact of POSIX systems\n";
+    return Skipped;
+  }
+#else
+  if (platforms.find("windows") == 0) {
+    std::cout << "skipped: the case is about a fact of Windows\n";
     return Skipped;
   }
 #endif
@@ -520,6 +530,40 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
     std::error_code failed;
     if (fs::file_size(site / file, failed) != size || failed) {
       std::cout << "input file " << file.generic_string() << " was changed\n";
+      passed = false;
+    }
+  }
+  std::set<fs::path> removed;
+  if (fs::exists(caseDir / "removed")) {
+    std::istringstream lines(ReadBytes(caseDir / "removed"));
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      if (!line.empty())
+        removed.insert(fs::path(line));
+    }
+  }
+  for (const fs::path& file : removed) {
+    std::error_code failed;
+    if (fs::exists(fs::symlink_status(site / file, failed))) {
+      std::cout << "file " << file.generic_string() << " was not removed\n";
+      passed = false;
+    }
+  }
+  for (const auto& input : before) {
+    const fs::path& file = input.first;
+    std::error_code failed;
+    if (removed.count(file) == 0 && expectedFiles.count(file) == 0 &&
+        !fs::exists(fs::symlink_status(site / file, failed))) {
+      std::cout << "input file " << file.generic_string() << " was removed\n";
+      passed = false;
+    }
+  }
+  for (const fs::path& link : generated.Links) {
+    std::error_code failed;
+    if (!fs::is_symlink(fs::symlink_status(site / link, failed))) {
+      std::cout << "symbolic link " << link.generic_string() << " is no longer there\n";
       passed = false;
     }
   }

@@ -104,4 +104,45 @@ TEST_F(Console, TellsANameEndingInSlashWithWhatToWrite) {
             "empty node, write <nnn... /> with a blank before '/>'\n");
 }
 
+// Pruning's lines: a removal is progress, which --quiet drops and --strict does not count; the
+// others tell of a file kept from pruning, and are counted and kept when quiet.
+TEST_F(Console, TellsPruningsLinesAndCountsAllButRemovals) {
+  struct Case {
+    const char* name;
+    void (*tell)();
+    const char* line;
+    bool counted;
+  };
+  const Case cases[] = {
+      {"removed", [] { TellPageRemoved("old.html"); },
+       "Removed 'old.html', which no page writes any more\n", false},
+      {"changed", [] { TellPageChangedLeft("old.html"); },
+       "Left 'old.html' as it is: it changed since pagebuilder wrote it\n", true},
+      {"not removed", [] { TellPageNotRemoved("old.html"); },
+       "Couldn't remove 'old.html', which no page writes any more\n", true},
+      {"list not read at a line", [] { TellPageListNotRead(".pagebuilder-pages", 3); },
+       "Couldn't read the list of pages '.pagebuilder-pages' at line 3; nothing is removed, and "
+       "the list is left as it is\n",
+       true},
+      {"list not read at all", [] { TellPageListNotRead(".pagebuilder-pages", 0); },
+       "Couldn't read the list of pages '.pagebuilder-pages'; nothing is removed, and the list "
+       "is left as it is\n",
+       true},
+      {"list not written", [] { TellPageListNotWritten(".pagebuilder-pages"); },
+       "Couldn't write the list of pages '.pagebuilder-pages'\n", true},
+  };
+  for (bool quiet : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (quiet ? ", quiet" : ""));
+      QuietConsole(quiet);
+      printed.str("");
+      long long before = ProblemsTold();
+      c.tell();
+      EXPECT_EQ(printed.str(), quiet && !c.counted ? "" : c.line);
+      EXPECT_EQ(ProblemsTold() - before, c.counted ? 1 : 0);
+    }
+  }
+  QuietConsole(false);
+}
+
 }  // namespace

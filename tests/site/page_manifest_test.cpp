@@ -1,0 +1,175 @@
+#include "site/page_manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "temp_folder.h"
+
+// Found by argument-dependent lookup, beside the entry's own namespace.
+static bool operator==(const ManifestEntry& a, const ManifestEntry& b) {
+  return a.Name == b.Name && a.Size == b.Size && a.Digest == b.Digest;
+}
+
+// An entry shown in a failure as its line would be.
+static void PrintTo(const ManifestEntry& entry, std::ostream* out) {
+  *out << ManifestText({entry}).substr(20);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PageManifest, WritesALineForEachPage) {
+  const std::vector<ManifestEntry> entries = {
+      {"index.html", 5, 0x0123456789abcdefULL},
+      {"blog/a b.html", 0, 0xcbf29ce484222325ULL},
+      {"x", 18446744073709551615ULL, 0},
+  };
+  EXPECT_EQ(ManifestText(entries),
+            "pagebuilder-pages 1\n"
+            "5\t0123456789abcdef\tindex.html\n"
+            "0\tcbf29ce484222325\tblog/a b.html\n"
+            "18446744073709551615\t0000000000000000\tx\n");
+  EXPECT_EQ(ManifestText({}), "pagebuilder-pages 1\n");
+}
+
+// Every name a page can have comes back as it was written, whatever it holds.
+TEST(PageManifest, ReadsBackEveryName) {
+  struct Case {
+    const char* name;
+    std::string page;
+    // How the name stands in its line.
+    const char* written;
+  };
+  const Case cases[] = {
+      {"plain", "a.html", "a.html"},
+      {"blanks, inside and around", " a b.html ", " a b.html "},
+      {"a backslash", "a\\b.html", "a\\\\b.html"},
+      {"backslashes before a letter of an escape", "\\n\\t\\r\\\\", "\\\\n\\\\t\\\\r\\\\\\\\"},
+      {"a tab, the separator", "a\tb.html", "a\\tb.html"},
+      {"a line feed", "a\nb.html", "a\\nb.html"},
+      {"a carriage return", "a\rb.html", "a\\rb.html"},
+      {"a line end at the end", "a.html\r\n", "a.html\\r\\n"},
+      {"a Windows path", "C:\\site\\a.html", "C:\\\\site\\\\a.html"},
+      {"UTF-8", "caf\xC3\xA9.html", "caf\xC3\xA9.html"},
+      {"one backslash alone", "\\", "\\\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<ManifestEntry> entries = {{c.page, 7, 42}, {"after.html", 1, 2}};
+    std::string text = ManifestText(entries);
+    EXPECT_NE(text.find(std::string("\t") + c.written + "\n"), std::string::npos) << text;
+    std::vector<ManifestEntry> read;
+    long long badLine = -1;
+    ASSERT_TRUE(ReadManifestText(text, read, badLine));
+    EXPECT_EQ(badLine, 0);
+    EXPECT_EQ(read, entries);
+  }
+}
+
+TEST(PageManifest, ReadsCrLfLineEnds) {
+  std::vector<ManifestEntry> read;
+  long long badLine = 0;
+  ASSERT_TRUE(ReadManifestText(
+      "pagebuilder-pages 1\r\n3\tffffffffffffffff\ta.html\r\n4\t0000000000000001\tb\\r.html\r\n",
+      read, badLine));
+  const std::vector<ManifestEntry> expected = {{"a.html", 3, 0xffffffffffffffffULL},
+                                               {"b\r.html", 4, 1}};
+  EXPECT_EQ(read, expected);
+  ASSERT_TRUE(ReadManifestText("pagebuilder-pages 1\n", read, badLine));
+  EXPECT_TRUE(read.empty());
+}
+
+// Anything but a list as written here is none, and says where it fails.
+TEST(PageManifest, TellsWhereATextIsNoList) {
+  const std::string head = "pagebuilder-pages 1\n";
+  const std::string good = "5\t0123456789abcdef\ta.html\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    long long badLine;
+  };
+  const Case cases[] = {
+      {"empty", "", 1},
+      {"another format", "<pages>\n", 1},
+      {"another version", "pagebuilder-pages 2\n" + good, 1},
+      {"a blank after the version", "pagebuilder-pages 1 \n" + good, 1},
+      {"the first line cut short", "pagebuilder-pages 1", 1},
+      {"the last line cut short", head + good + "5\t0123456789abcdef\ta.ht", 3},
+      {"a blank line", head + "\n" + good, 2},
+      {"one field", head + "a.html\n", 2},
+      {"two fields", head + "5\ta.html\n", 2},
+      {"no name", head + "5\t0123456789abcdef\t\n", 2},
+      {"a tab in the name", head + "5\t0123456789abcdef\ta\tb\n", 2},
+      {"a carriage return in the name", head + "5\t0123456789abcdef\ta\rb\n", 2},
+      {"a NUL byte in the name", head + std::string("5\t0123456789abcdef\ta\0b\n", 24), 2},
+      {"a backslash at the end", head + "5\t0123456789abcdef\ta\\\n", 2},
+      {"an unknown escape", head + "5\t0123456789abcdef\ta\\x\n", 2},
+      {"no size", head + "\t0123456789abcdef\ta\n", 2},
+      {"a sign before the size", head + "+5\t0123456789abcdef\ta\n", 2},
+      {"a blank before the size", head + " 5\t0123456789abcdef\ta\n", 2},
+      {"a size past 64 bits", head + "18446744073709551616\t0123456789abcdef\ta\n", 2},
+      {"a short digest", head + "5\t123456789abcdef\ta\n", 2},
+      {"a long digest", head + "5\t00123456789abcdef\ta\n", 2},
+      {"a digest in capitals", head + "5\t0123456789ABCDEF\ta\n", 2},
+      {"a digest that is no hex", head + "5\t0123456789abcdeg\ta\n", 2},
+      {"a fault after good lines", head + good + good + "x\n" + good, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ManifestEntry> read = {{"stale", 1, 1}};
+    long long badLine = 0;
+    EXPECT_FALSE(ReadManifestText(c.text, read, badLine));
+    EXPECT_EQ(badLine, c.badLine);
+  }
+}
+
+class PageManifestFile : public TempFolderTest {
+ protected:
+  std::string PathOf(const char* name) { return (folder / name).string(); }
+};
+
+TEST_F(PageManifestFile, WritesAndReadsBackTheFile) {
+  const std::vector<ManifestEntry> entries = {{"a\nb.html", 7, 42}, {"c.html", 0, 9}};
+  std::string path = PathOf("list");
+  ASSERT_TRUE(SaveManifest(path.c_str(), entries));
+  ManifestFile read = LoadManifest(path.c_str());
+  EXPECT_EQ(read.State, ManifestState::Read);
+  EXPECT_EQ(read.Entries, entries);
+  // Replaced whole, and nothing left beside it.
+  ASSERT_TRUE(SaveManifest(path.c_str(), {{"d.html", 1, 1}}));
+  read = LoadManifest(path.c_str());
+  ASSERT_EQ(read.Entries.size(), 1u);
+  EXPECT_EQ(read.Entries[0].Name, "d.html");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(PageManifestFile, TellsAFileThatIsMissingUnreadableOrNoList) {
+  EXPECT_EQ(LoadManifest(PathOf("missing").c_str()).State, ManifestState::Missing);
+  fs::create_directories(folder / "folder");
+  ManifestFile folderRead = LoadManifest(PathOf("folder").c_str());
+  EXPECT_EQ(folderRead.State, ManifestState::Unreadable);
+  EXPECT_EQ(folderRead.BadLine, 0);
+  Write("other", "pagebuilder-pages 1\n5\t0123456789abcdef\ta.html\nnot a page\n");
+  ManifestFile other = LoadManifest(PathOf("other").c_str());
+  EXPECT_EQ(other.State, ManifestState::Malformed);
+  EXPECT_EQ(other.BadLine, 3);
+  EXPECT_TRUE(other.Entries.empty());
+}
+
+TEST_F(PageManifestFile, LeavesTheFileAsItWasWhenItCannotBeWritten) {
+  std::string path = PathOf("list");
+  Write("list", "as it was");
+  // The temporary file cannot be made where a folder stands in its way.
+  fs::create_directories(folder / "list.new" / "inside");
+  EXPECT_FALSE(SaveManifest(path.c_str(), {{"a.html", 1, 1}}));
+  EXPECT_EQ(ReadAll(path), "as it was");
+  EXPECT_FALSE(SaveManifest(PathOf("missing/list").c_str(), {{"a.html", 1, 1}}));
+  EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+}  // namespace
