@@ -45,7 +45,15 @@ struct Exchange {
   JobList ToWrite;
   JobList Written;
   bool Ending = false;
+  // The jobs in Written, and how many the builder waits for (0 while it does not wait): it is
+  // woken once there are that many, and not for each.
+  std::size_t WrittenCount = 0;
+  std::size_t BuilderWaitsFor = 0;
 };
+
+// Writers are woken for jobs a few at a time, not for each: waking a thread costs more than
+// writing a usual page, and a writer goes on with the jobs there are before it sleeps.
+constexpr std::size_t JobsToWakeFor = 8;
 
 // The keys of a job in flight, by which reads of its file find it.
 struct Keys {
@@ -71,6 +79,8 @@ struct Writers {
   std::unordered_map<std::string, int> ByPlace;
   std::uint64_t Numbered = 0;
   JobList Spare;
+  // Jobs handed over since the writers were last woken.
+  std::size_t NotWokenFor = 0;
 };
 
 Writers& TheWriters() {
@@ -95,22 +105,27 @@ void WritePage(PageJob& job) {
 
 void Work(void* exchange) {
   Exchange& shared = *static_cast<Exchange*>(exchange);
+  std::unique_lock<std::mutex> lock(shared.Lock);
   for (;;) {
-    PageJob* job;
-    {
-      std::unique_lock<std::mutex> lock(shared.Lock);
-      shared.ToWriteAdded.wait(lock, [&shared] { return shared.ToWrite.First || shared.Ending; });
-      job = shared.ToWrite.Pop();
-    }
+    shared.ToWriteAdded.wait(lock, [&shared] { return shared.ToWrite.First || shared.Ending; });
+    PageJob* job = shared.ToWrite.Pop();
     if (job == nullptr)
       return;
+    lock.unlock();
     WritePage(*job);
-    {
-      std::lock_guard<std::mutex> lock(shared.Lock);
-      shared.Written.Push(job);
-    }
-    shared.WrittenAdded.notify_one();
+    lock.lock();
+    shared.Written.Push(job);
+    if (++shared.WrittenCount == shared.BuilderWaitsFor)
+      shared.WrittenAdded.notify_one();
   }
+}
+
+// Wakes the writers for the jobs handed over since they were last woken.
+void WakeWriters(Writers& writers) {
+  if (writers.NotWokenFor == 0)
+    return;
+  writers.NotWokenFor = 0;
+  writers.Shared.ToWriteAdded.notify_all();
 }
 
 void Count(std::unordered_map<std::string, int>& keys, const std::string& key, int change) {
@@ -127,15 +142,22 @@ void Count(std::unordered_map<std::string, int>& keys, const std::string& key, i
   }
 }
 
-// Handles the jobs written; waits for one first when `wait`. Handling takes no memory.
-void Collect(Writers& writers, bool wait) {
+// Handles the jobs written; waits first until at least `wanted` are. Handling takes no memory.
+void Collect(Writers& writers, std::size_t wanted) {
   PageJob* written;
+  if (wanted > 0)
+    WakeWriters(writers);
   {
     std::unique_lock<std::mutex> lock(writers.Shared.Lock);
-    if (wait)
-      writers.Shared.WrittenAdded.wait(lock, [&writers] { return writers.Shared.Written.First; });
-    written = writers.Shared.Written.First;
-    writers.Shared.Written = JobList();
+    Exchange& shared = writers.Shared;
+    if (shared.WrittenCount < wanted) {
+      shared.BuilderWaitsFor = wanted;
+      shared.WrittenAdded.wait(lock, [&shared, wanted] { return shared.WrittenCount >= wanted; });
+      shared.BuilderWaitsFor = 0;
+    }
+    written = shared.Written.First;
+    shared.Written = JobList();
+    shared.WrittenCount = 0;
   }
   while (written != nullptr) {
     PageJob* job = written;
@@ -209,10 +231,16 @@ void HandOver(PageJob* job) {
   keys.Existing = ExistingKey(job->Identity);
   keys.Place = PlaceKey(job->Identity);
   keys.Blocks = BlocksOf(job->Bytes) + (job->Room != nullptr ? 1 : 0);
-  while (writers.PagesInFlight > 0 &&
-         (writers.PagesInFlight >= MaxPagesInFlight ||
-          (writers.BlocksInFlight + keys.Blocks) * PageBlockBytes > MaxBytesInFlight))
-    Collect(writers, true);
+  // At a bound, the builder waits until half the pages in flight are written, rather than one,
+  // so that it is woken once for many pages.
+  if (writers.PagesInFlight > 0 &&
+      (writers.PagesInFlight >= MaxPagesInFlight ||
+       (writers.BlocksInFlight + keys.Blocks) * PageBlockBytes > MaxBytesInFlight)) {
+    std::size_t pages = writers.PagesInFlight / 2;
+    std::size_t blocks = writers.BlocksInFlight / 2;
+    while (writers.PagesInFlight > pages && writers.BlocksInFlight > blocks)
+      Collect(writers, writers.PagesInFlight - pages);
+  }
   // What takes memory comes first, and is undone when memory runs out: the job is then not in
   // flight, and stays its caller's.
   const Keys& kept = writers.InFlight.emplace(job, std::move(keys)).first->second;
@@ -234,14 +262,15 @@ void HandOver(PageJob* job) {
     std::lock_guard<std::mutex> lock(writers.Shared.Lock);
     writers.Shared.ToWrite.Push(job);
   }
-  writers.Shared.ToWriteAdded.notify_one();
+  if (++writers.NotWokenFor >= JobsToWakeFor)
+    WakeWriters(writers);
 }
 
 bool WaitForWritesTo(const FileIdentity& identity) {
   Writers& writers = TheWriters();
   bool waited = false;
   while (Reaches(writers, identity)) {
-    Collect(writers, true);
+    Collect(writers, 1);
     waited = true;
   }
   return waited;
@@ -250,13 +279,13 @@ bool WaitForWritesTo(const FileIdentity& identity) {
 void WaitForAllWrites() {
   Writers& writers = TheWriters();
   while (writers.PagesInFlight > 0)
-    Collect(writers, true);
+    Collect(writers, writers.PagesInFlight);
 }
 
 void CollectWrites() {
   Writers& writers = TheWriters();
   if (writers.PagesInFlight > 0)
-    Collect(writers, false);
+    Collect(writers, 0);
 }
 
 PageJob* NewPageJob() {
