@@ -2,14 +2,32 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "system/name_look.h"
 
 namespace {
 
+// A folder looked at in this build, and, once a page's name was found missing in it, the
+// names it held then: a build writes pages into folders that do not hold them yet, mostly,
+// and a look at a name that is not there waits for the folder's lock while other threads
+// make files in it. A name made since by the build itself is a page's, known by its place;
+// a name made since by anyone else is not seen, as with any look taken before a change.
+struct KnownFolder {
+  FolderLook Look;
+  bool Listed = false;
+  bool Missed = false;
+  std::unordered_set<std::string> Names;
+};
+
+// A folder holding more names than this is not listed: the list would cost more memory than
+// the looks it saves.
+constexpr std::size_t MostNamesListed = 100000;
+
 // The folders looked at in this build, by their names as written.
-std::unordered_map<std::string, FolderLook>& Folders() {
-  static std::unordered_map<std::string, FolderLook> folders;
+std::unordered_map<std::string, KnownFolder>& Folders() {
+  static std::unordered_map<std::string, KnownFolder> folders;
   return folders;
 }
 
@@ -21,33 +39,53 @@ bool IsSeparator(char c) {
 #endif
 }
 
-// Where `name` would land: its folder and its name in it.
-void Place(const std::string& name, FileIdentity& identity) {
-  std::size_t leaf = name.size();
-  while (leaf > 0 && !IsSeparator(name[leaf - 1]))
-    --leaf;
-  std::string last = name.substr(leaf);
-  // A name that ends in a folder, or in "." or "..", is no file that a page could make.
-  if (last.empty() || last == "." || last == "..")
-    return;
-  std::string folder = name.substr(0, leaf);
+// Only the letters A to Z are folded: the system's own folding of other letters depends on
+// tables this program does not carry.
+void FoldCase(std::string& name) {
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+}
+
+// The folder of `name`, and its name in it: false for a name that ends in a folder, or in "."
+// or "..", which is no file that a page could make.
+bool Split(const std::string& name, std::string& folder, std::string& leaf) {
+  std::size_t at = name.size();
+  while (at > 0 && !IsSeparator(name[at - 1]))
+    --at;
+  leaf = name.substr(at);
+  if (leaf.empty() || leaf == "." || leaf == "..")
+    return false;
+  folder = name.substr(0, at);
+  return true;
+}
+
+KnownFolder& FolderNamed(const std::string& folder) {
   auto known = Folders().find(folder);
   if (known == Folders().end()) {
-    FolderLook look;
-    if (!LookAtFolder(folder.c_str(), look))
-      look.Identified = false;
-    known = Folders().emplace(folder, look).first;
+    KnownFolder added;
+    if (!LookAtFolder(folder.c_str(), added.Look))
+      added.Look.Identified = false;
+    known = Folders().emplace(folder, std::move(added)).first;
   }
-  const FolderLook& look = known->second;
+  return known->second;
+}
+
+bool Folds(const KnownFolder& folder) {
+  return folder.Look.FoldsCase || NamesFoldCaseByDefault;
+}
+
+// Where `name` would land: its folder and its name in it.
+void Place(const std::string& name, FileIdentity& identity) {
+  std::string folder;
+  std::string last;
+  if (!Split(name, folder, last))
+    return;
+  const FolderLook& look = FolderNamed(folder).Look;
   if (!look.Identified)
     return;
-  if (look.FoldsCase || NamesFoldCaseByDefault) {
-    // Only the letters A to Z are folded: the system's own folding of other letters depends
-    // on tables this program does not carry.
-    for (char& c : last)
-      if (c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c - 'A' + 'a');
-  }
+  if (Folds(FolderNamed(folder)))
+    FoldCase(last);
   identity.Placed = true;
   identity.FolderDevice = look.Device;
   identity.FolderInode = look.Inode;
@@ -99,6 +137,40 @@ std::string PlaceKey(const FileIdentity& identity) {
     key += identity.Leaf;
   }
   return key;
+}
+
+FileIdentity IdentifyPageFile(const char* path) {
+  std::string folder;
+  std::string leaf;
+  if (Split(path, folder, leaf)) {
+    KnownFolder& known = FolderNamed(folder);
+    if (known.Look.Identified && Folds(known))
+      FoldCase(leaf);
+    if (known.Listed && known.Names.count(leaf) == 0) {
+      FileIdentity identity;
+      identity.Placed = true;
+      identity.FolderDevice = known.Look.Device;
+      identity.FolderInode = known.Look.Inode;
+      identity.Leaf = std::move(leaf);
+      return identity;
+    }
+    FileIdentity identity = IdentifyFile(path);
+    if (!identity.Exists && known.Look.Identified && !known.Missed) {
+      // The first page found missing here: the folder's names tell the next ones.
+      known.Missed = true;
+      std::vector<std::string> names;
+      if (ListFolder(folder.c_str(), names, MostNamesListed)) {
+        for (std::string& name : names) {
+          if (Folds(known))
+            FoldCase(name);
+          known.Names.insert(std::move(name));
+        }
+        known.Listed = true;
+      }
+    }
+    return identity;
+  }
+  return IdentifyFile(path);
 }
 
 void ForgetFolders() {

@@ -27,6 +27,12 @@ struct FileIdentity {
 // taken to stay where they are.
 FileIdentity IdentifyFile(const char* path);
 
+// The same for the name of a page's file, which most often does not exist yet: where a page
+// was found missing in its folder, the folder's names, listed then, tell whether a name is
+// there, without a look at each. A name the build made since is told as missing, and known by
+// its place all the same.
+FileIdentity IdentifyPageFile(const char* path);
+
 // Whether the two names are of one file, as far as the looks tell.
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
 

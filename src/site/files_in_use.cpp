@@ -54,7 +54,8 @@ namespace {
 struct MarkupFiles {
   // Read, and not looked at yet.
   std::vector<std::string> Unlooked;
-  // Looked at: which files they are.
+  // Looked at: which files they are, and where they stand (see ExistingKey and PlaceKey, which
+  // never give one text for both).
   std::unordered_set<std::string> Keys;
 };
 
@@ -72,15 +73,18 @@ void NoteMarkupFileRead(const char* path) {
 bool IsMarkupFileRead(const FileIdentity& identity) {
   MarkupFiles& markup = Markup();
   // Each is looked at once, when a page is first checked after it was read: it was read, so
-  // it exists, and it is known by which file it is.
+  // it exists, and it is known by which file it is and where it stands.
   for (const std::string& name : markup.Unlooked) {
-    std::string key = ExistingKey(IdentifyFile(name.c_str()));
-    if (!key.empty())
-      markup.Keys.insert(std::move(key));
+    FileIdentity read = IdentifyFile(name.c_str());
+    for (std::string key : {ExistingKey(read), PlaceKey(read)})
+      if (!key.empty())
+        markup.Keys.insert(std::move(key));
   }
   markup.Unlooked.clear();
-  std::string key = ExistingKey(identity);
-  return !key.empty() && markup.Keys.count(key) > 0;
+  for (const std::string& key : {ExistingKey(identity), PlaceKey(identity)})
+    if (!key.empty() && markup.Keys.count(key) > 0)
+      return true;
+  return false;
 }
 
 void ForgetMarkupFilesRead() {

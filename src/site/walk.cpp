@@ -32,7 +32,7 @@ void BuildPage(XNode* entry) {
   // would then write over this one; such a page is expanded but not written. Every page
   // around it counts, whether or not the one directly outside could open its own file.
   // A page over a markup file of the build would replace the site's own source.
-  FileIdentity identity = IdentifyFile(*output);
+  FileIdentity identity = IdentifyPageFile(*output);
   bool markup = IsMarkupFileRead(identity);
   bool taken = !markup && IsBeingWritten(identity);
   BeginPage(*output, identity, !markup && !taken);

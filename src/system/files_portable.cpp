@@ -75,3 +75,17 @@ bool LookAtFolder(const char* folder, FolderLook& look) {
   look.Inode = std::hash<std::string>()(canonical.string());
   return true;
 }
+
+bool ListFolder(const char* folder, std::vector<std::string>& names, std::size_t most) {
+  names.clear();
+  std::error_code error;
+  std::filesystem::directory_iterator entries(*folder != '\0' ? folder : ".", error);
+  if (error)
+    return false;
+  for (const std::filesystem::directory_entry& entry : entries) {
+    if (names.size() == most)
+      return false;
+    names.push_back(entry.path().filename().string());
+  }
+  return true;
+}

@@ -7,6 +7,7 @@
 #include "system/file_status.h"
 #include "system/name_look.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -163,4 +164,27 @@ bool LookAtFolder(const char* folder, FolderLook& look) {
   look.FoldsCase = pathconf(name, _PC_CASE_SENSITIVE) == 0;
 #endif
   return true;
+}
+
+bool ListFolder(const char* folder, std::vector<std::string>& names, std::size_t most) {
+  names.clear();
+  DIR* listing = opendir(*folder != '\0' ? folder : ".");
+  if (listing == nullptr)
+    return false;
+  bool whole = true;
+  errno = 0;
+  while (dirent* entry = readdir(listing)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+      continue;
+    if (names.size() == most) {
+      whole = false;
+      break;
+    }
+    names.emplace_back(name);
+  }
+  if (errno != 0)
+    whole = false;
+  closedir(listing);
+  return whole;
 }

@@ -15,6 +15,8 @@
 
 #include <io.h>
 
+#include <string>
+
 // NTFS and FAT compare names without regard to case.
 const bool NamesFoldCaseByDefault = true;
 
@@ -122,4 +124,31 @@ bool LookAtFolder(const char* folder, FolderLook& look) {
   look.Inode = Joined(info.nFileIndexHigh, info.nFileIndexLow);
   look.FoldsCase = true;
   return true;
+}
+
+bool ListFolder(const char* folder, std::vector<std::string>& names, std::size_t most) {
+  names.clear();
+  std::string pattern = *folder != '\0' ? folder : ".";
+  if (pattern.back() != '/' && pattern.back() != '\\' && pattern.back() != ':')
+    pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAA entry;
+  HANDLE listing = FindFirstFileA(pattern.c_str(), &entry);
+  if (listing == INVALID_HANDLE_VALUE)
+    return GetLastError() == ERROR_FILE_NOT_FOUND;
+  bool whole = true;
+  do {
+    std::string name = entry.cFileName;
+    if (name == "." || name == "..")
+      continue;
+    if (names.size() == most) {
+      whole = false;
+      break;
+    }
+    names.push_back(std::move(name));
+  } while (FindNextFileA(listing, &entry));
+  if (whole && GetLastError() != ERROR_NO_MORE_FILES)
+    whole = false;
+  FindClose(listing);
+  return whole;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "system/file_status.h"
 
@@ -44,3 +46,7 @@ bool LookAtFolder(const char* folder, FolderLook& look);
 // Whether names of this system are folded to one case when compared, wherever the folder
 // does not tell otherwise.
 extern const bool NamesFoldCaseByDefault;
+
+// The names of the entries of the folder `folder` ("" for the working folder), but "." and
+// "..", at most `most` of them; false when it cannot be read, or holds more.
+bool ListFolder(const char* folder, std::vector<std::string>& names, std::size_t most);
