@@ -9,17 +9,22 @@
 
 namespace {
 
-// A folder looked at in this build, and, once a page's name was found missing in it, the
-// names it held then: a build writes pages into folders that do not hold them yet, mostly,
+// A folder looked at in this build, and, once a few pages' names were found missing in it,
+// the names it held then: a build writes pages into folders that do not hold them yet, mostly,
 // and a look at a name that is not there waits for the folder's lock while other threads
 // make files in it. A name made since by the build itself is a page's, known by its place;
 // a name made since by anyone else is not seen, as with any look taken before a change.
 struct KnownFolder {
   FolderLook Look;
   bool Listed = false;
-  bool Missed = false;
+  // Pages' names found missing here before it was listed.
+  int Missed = 0;
   std::unordered_set<std::string> Names;
 };
+
+// A folder is listed once this many pages' names were found missing in it: listing it costs a
+// few calls, which a folder that takes a page or two does not repay.
+constexpr int MissesBeforeListing = 4;
 
 // A folder holding more names than this is not listed: the list would cost more memory than
 // the looks it saves.
@@ -155,9 +160,9 @@ FileIdentity IdentifyPageFile(const char* path) {
       return identity;
     }
     FileIdentity identity = IdentifyFile(path);
-    if (!identity.Exists && known.Look.Identified && !known.Missed) {
-      // The first page found missing here: the folder's names tell the next ones.
-      known.Missed = true;
+    if (!identity.Exists && known.Look.Identified && known.Missed < MissesBeforeListing &&
+        ++known.Missed == MissesBeforeListing) {
+      // Pages are being made here: the folder's names tell the next ones.
       std::vector<std::string> names;
       if (ListFolder(folder.c_str(), names, MostNamesListed)) {
         for (std::string& name : names) {

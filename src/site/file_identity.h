@@ -27,9 +27,9 @@ struct FileIdentity {
 // taken to stay where they are.
 FileIdentity IdentifyFile(const char* path);
 
-// The same for the name of a page's file, which most often does not exist yet: where a page
-// was found missing in its folder, the folder's names, listed then, tell whether a name is
-// there, without a look at each. A name the build made since is told as missing, and known by
+// The same for the name of a page's file, which most often does not exist yet: where a few
+// pages were found missing in their folder, the folder's names, listed then, tell whether a
+// name is there, without a look at each. A name the build made since is told as missing, and known by
 // its place all the same.
 FileIdentity IdentifyPageFile(const char* path);
 

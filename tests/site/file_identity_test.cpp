@@ -85,9 +85,9 @@ TEST_F(FileIdentityTest, FollowsSymbolicLinksToFilesNotMadeYet) {
   EXPECT_TRUE(Same("later.html", "to-link.html"));
 }
 
-// A page's name is looked at as any other until one is found missing in its folder; from then
-// on the folder's names, listed then, tell which are there, so that a name missing then is
-// known by its place with no look, and one there (a file, a link) is looked at as before.
+// A page's name is looked at as any other until a few are found missing in its folder; from
+// then on the folder's names, listed then, tell which are there, so that a name missing then
+// is known by its place with no look, and one there (a file, a link) is looked at as before.
 TEST_F(FileIdentityTest, TellsAPagesFileFromItsFoldersNames) {
   Write("a.html", "a");
   std::error_code failed;
@@ -97,17 +97,21 @@ TEST_F(FileIdentityTest, TellsAPagesFileFromItsFoldersNames) {
   auto page = [this](const char* name) {
     return IdentifyPageFile((folder / name).string().c_str());
   };
-  FileIdentity missing = page("new.html");
-  EXPECT_FALSE(missing.Exists);
-  EXPECT_TRUE(missing.Placed);
+  for (const char* name : {"new.html", "new1.html", "new2.html", "new3.html", "new4.html"}) {
+    FileIdentity missing = page(name);
+    EXPECT_FALSE(missing.Exists);
+    EXPECT_TRUE(missing.Placed);
+  }
   FileIdentity a = page("a.html");
   EXPECT_TRUE(a.Exists);
   EXPECT_TRUE(SameFile(a, IdentifyFile((folder / "a.html").string().c_str())));
   EXPECT_TRUE(SameFile(page("to-later.html"), page("later.html")));
   EXPECT_FALSE(SameFile(page("new.html"), page("other.html")));
   EXPECT_TRUE(SameFile(page("new.html"), IdentifyFile((folder / "new.html").string().c_str())));
-  // Made after the folder was listed, as a page of the build makes it: known by its place.
+  // Made after the folder was listed, as a page of the build makes it: told as missing, with no
+  // look, and known by its place all the same.
   Write("made.html", "m");
+  EXPECT_FALSE(page("made.html").Exists);
   EXPECT_TRUE(SameFile(page("made.html"), IdentifyFile((folder / "made.html").string().c_str())));
 }
 
