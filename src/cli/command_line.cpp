@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "cli/options.h"
+#include "cli/watch.h"
 #include "site/build.h"
 #include "site/console.h"
 #include "site/done_trees.h"
@@ -56,9 +57,13 @@ int RunCommandLine(int argc, const char* const* argv) {
       return ExitUsage;
     }
   }
+  BuildSettings settings = SettingsOf(options);
+  if (options.Watch)
+    return WatchSite(settings, [&options](BuildSettings& watched) {
+      return BuildOnce(options, watched);
+    });
   // The process ends with the run, so the trees it ends with are left to the system.
   LeaveTreesAtExit(true);
-  BuildSettings settings = SettingsOf(options);
   BuildOutcome outcome = BuildOnce(options, settings);
   if (outcome.OutOfMemory)
     return ExitOutOfMemory;
