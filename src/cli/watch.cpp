@@ -1,7 +1,9 @@
 #include "cli/watch.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <new>
 #include <set>
 #include <utility>
@@ -52,41 +54,67 @@ bool Pause(FileEvents& events, Clock::duration length) {
   }
 }
 
+// Waits until the inputs stay as they are for QuietMilliseconds, from `now`, a look at them;
+// leaves the last look in `now`. False when an interrupt came.
+bool WaitUntilQuiet(FileEvents& events, const std::vector<std::string>& names,
+                    std::vector<InputLook>& now) {
+  for (;;) {
+    if (!Pause(events, std::chrono::milliseconds(QuietMilliseconds)))
+      return false;
+    std::vector<InputLook> later = LookAtInputs(names);
+    if (SameInputs(later, now))
+      return true;
+    now = std::move(later);
+  }
+}
+
+// What a watch waits for after a build: the names that changed, and a look at the build's
+// inputs once they were still.
+struct Change {
+  std::vector<std::string> Names;
+  std::vector<InputLook> Looks;
+};
+
 // Watches the inputs as the last build left them, and waits until they change and then stay
-// unchanged for QuietMilliseconds. Gives the names that changed, or none once interrupted.
-std::vector<std::string> NextChange(FileEvents& events, const std::vector<std::string>& names) {
+// unchanged for QuietMilliseconds; an input that changed while the build ran, from `before`
+// (looks taken before it began), has changed already. Gives no names once interrupted.
+Change NextChange(FileEvents& events, const BuildRecord& record,
+                  const std::vector<InputLook>& before) {
+  const std::vector<std::string>& names = record.Inputs;
+  Change change;
   std::vector<InputLook> looks = LookAtInputs(names);
   WatchFiles(events, names, FoldersOnTheWay(looks));
   // Looked at again once watched: a change between the two looks is then told by the system,
   // or seen by this one. What the build wrote itself came before both, and is no change.
   const std::vector<InputLook> built = LookAtInputs(names);
+  std::vector<std::string> meanwhile = ChangedMeanwhile(before, built, LookAtInputs(record.Pages));
+  if (!meanwhile.empty()) {
+    change.Looks = built;
+    if (WaitUntilQuiet(events, names, change.Looks))
+      change.Names = std::move(meanwhile);
+    return change;
+  }
   const auto quiet = std::chrono::milliseconds(QuietMilliseconds);
   Clock::time_point looked = Clock::now();
   for (;;) {
     WaitEnd end = WaitForEvents(events, events.Complete ? WaitWithoutEnd : LookMilliseconds);
     if (end == WaitEnd::Interrupt)
-      return {};
+      return change;
     // Word of changes beside the inputs (an editor's backup, a file made in a folder on the
     // way) can come often: the inputs are looked at no more often than this.
     if (!Pause(events, looked + quiet - Clock::now()))
-      return {};
-    std::vector<InputLook> now = LookAtInputs(names);
+      return change;
+    change.Looks = LookAtInputs(names);
     looked = Clock::now();
-    if (SameInputs(now, built))
+    if (SameInputs(change.Looks, built))
       continue;
-    for (;;) {
-      if (!Pause(events, quiet))
-        return {};
-      std::vector<InputLook> later = LookAtInputs(names);
-      if (SameInputs(later, now))
-        break;
-      now = std::move(later);
-    }
+    if (!WaitUntilQuiet(events, names, change.Looks))
+      return change;
     looked = Clock::now();
     // Changed and changed back is no change.
-    std::vector<std::string> changed = ChangedInputs(built, now);
-    if (!changed.empty())
-      return changed;
+    change.Names = ChangedInputs(built, change.Looks);
+    if (!change.Names.empty())
+      return change;
   }
 }
 
@@ -124,6 +152,34 @@ std::vector<std::string> ChangedInputs(const std::vector<InputLook>& before,
   return changed;
 }
 
+std::vector<std::string> ChangedMeanwhile(const std::vector<InputLook>& before,
+                                          const std::vector<InputLook>& after,
+                                          const std::vector<InputLook>& pages) {
+  std::map<std::string, const InputLook*> earlier;
+  for (const InputLook& look : before)
+    earlier[look.Name] = &look;
+  std::set<std::string> pageNames;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> pageFiles;
+  for (const InputLook& page : pages) {
+    pageNames.insert(page.Name);
+    if (page.Look.Exists && page.Look.Status.Identified)
+      pageFiles.emplace(page.Look.Status.Device, page.Look.Status.Inode);
+  }
+  std::vector<std::string> changed;
+  for (const InputLook& look : after) {
+    auto found = earlier.find(look.Name);
+    if (found == earlier.end() || SameInput(*found->second, look) ||
+        pageNames.count(look.Name) > 0)
+      continue;
+    const FileStatus& status = look.Look.Status;
+    if (look.Look.Exists && status.Identified &&
+        pageFiles.count({status.Device, status.Inode}) > 0)
+      continue;
+    changed.push_back(look.Name);
+  }
+  return changed;
+}
+
 std::vector<std::string> FoldersOnTheWay(const std::vector<InputLook>& inputs) {
   std::set<std::string> seen;
   std::vector<std::string> folders;
@@ -146,10 +202,10 @@ int WatchSite(BuildSettings settings, const Builder& build) {
   FileEvents events;
   int status = 0;
   try {
-    std::vector<std::string> changed;
+    Change change;
     for (;;) {
-      if (!changed.empty())
-        TellRebuilding(changed.front().c_str(), changed.size() - 1);
+      if (!change.Names.empty())
+        TellRebuilding(change.Names.front().c_str(), change.Names.size() - 1);
       BuildOutcome outcome = build(settings);
       if (outcome.OutOfMemory) {
         status = ExitOutOfMemory;
@@ -157,8 +213,9 @@ int WatchSite(BuildSettings settings, const Builder& build) {
       }
       if (*interrupted)
         break;
-      changed = NextChange(events, record.Inputs);
-      if (changed.empty())
+      // The inputs as they were when this build began, to tell those that changed while it ran.
+      change = NextChange(events, record, change.Looks);
+      if (change.Names.empty())
         break;
     }
   } catch (const std::bad_alloc&) {

@@ -31,6 +31,14 @@ bool SameInput(const InputLook& a, const InputLook& b);
 std::vector<std::string> ChangedInputs(const std::vector<InputLook>& before,
                                        const std::vector<InputLook>& now);
 
+// The names of `after` whose looks differ from those of the same names in `before`, but for
+// the files that `pages` (looks at the pages a build began) reach: the inputs that changed
+// while a build ran, from looks taken before it began and after it ended, as the build's own
+// pages are no change. A name that `before` lacks is passed over.
+std::vector<std::string> ChangedMeanwhile(const std::vector<InputLook>& before,
+                                          const std::vector<InputLook>& after,
+                                          const std::vector<InputLook>& pages);
+
 // The folders on the way to each input, and to the name that a link at its end leads to,
 // each once, nearest first: a change in any of them can change what the name reaches. A name
 // without a folder of its own is on the way from the working folder, ".".
