@@ -12,6 +12,7 @@
 #include "site/console.h"
 #include "site/done_trees.h"
 #include "system/file_events.h"
+#include "system/file_status.h"
 #include "system/interrupts.h"
 
 namespace {
@@ -77,17 +78,19 @@ struct Change {
 
 // Watches the inputs as the last build left them, and waits until they change and then stay
 // unchanged for QuietMilliseconds; an input that changed while the build ran, from `before`
-// (looks taken before it began), has changed already. Gives no names once interrupted.
+// (looks taken before it began) and `startNs` (when it began), has changed already. Gives no
+// names once interrupted.
 Change NextChange(FileEvents& events, const BuildRecord& record,
-                  const std::vector<InputLook>& before) {
+                  const std::vector<InputLook>& before, std::int64_t startNs) {
   const std::vector<std::string>& names = record.Inputs;
   Change change;
-  std::vector<InputLook> looks = LookAtInputs(names);
-  WatchFiles(events, names, FoldersOnTheWay(looks));
+  const std::vector<std::string> folders = FoldersOnTheWay(LookAtInputs(names));
+  WatchFiles(events, names, folders);
   // Looked at again once watched: a change between the two looks is then told by the system,
   // or seen by this one. What the build wrote itself came before both, and is no change.
   const std::vector<InputLook> built = LookAtInputs(names);
-  std::vector<std::string> meanwhile = ChangedMeanwhile(before, built, LookAtInputs(record.Pages));
+  std::vector<std::string> meanwhile =
+      ChangedMeanwhile(before, built, LookAtInputs(record.Pages), startNs, NowNs());
   if (!meanwhile.empty()) {
     change.Looks = built;
     if (WaitUntilQuiet(events, names, change.Looks))
@@ -104,6 +107,10 @@ Change NextChange(FileEvents& events, const BuildRecord& record,
     // way) can come often: the inputs are looked at no more often than this.
     if (!Pause(events, looked + quiet - Clock::now()))
       return change;
+    // The word may be of a folder on the way made, or of a file replaced: watched afresh
+    // before the look, a name made in that folder after it is told too.
+    if (end == WaitEnd::Event)
+      WatchFiles(events, names, folders);
     change.Looks = LookAtInputs(names);
     looked = Clock::now();
     if (SameInputs(change.Looks, built))
@@ -154,7 +161,8 @@ std::vector<std::string> ChangedInputs(const std::vector<InputLook>& before,
 
 std::vector<std::string> ChangedMeanwhile(const std::vector<InputLook>& before,
                                           const std::vector<InputLook>& after,
-                                          const std::vector<InputLook>& pages) {
+                                          const std::vector<InputLook>& pages,
+                                          std::int64_t startNs, std::int64_t endNs) {
   std::map<std::string, const InputLook*> earlier;
   for (const InputLook& look : before)
     earlier[look.Name] = &look;
@@ -167,13 +175,16 @@ std::vector<std::string> ChangedMeanwhile(const std::vector<InputLook>& before,
   }
   std::vector<std::string> changed;
   for (const InputLook& look : after) {
-    auto found = earlier.find(look.Name);
-    if (found == earlier.end() || SameInput(*found->second, look) ||
-        pageNames.count(look.Name) > 0)
-      continue;
     const FileStatus& status = look.Look.Status;
-    if (look.Look.Exists && status.Identified &&
-        pageFiles.count({status.Device, status.Inode}) > 0)
+    auto found = earlier.find(look.Name);
+    bool differs = found != earlier.end() && !SameInput(*found->second, look);
+    bool writtenMeanwhile =
+        look.Look.Exists && status.ModifiedNs >= startNs && status.ModifiedNs <= endNs;
+    if (!differs && !writtenMeanwhile)
+      continue;
+    if (pageNames.count(look.Name) > 0 ||
+        (look.Look.Exists && status.Identified &&
+         pageFiles.count({status.Device, status.Inode}) > 0))
       continue;
     changed.push_back(look.Name);
   }
@@ -206,6 +217,7 @@ int WatchSite(BuildSettings settings, const Builder& build) {
     for (;;) {
       if (!change.Names.empty())
         TellRebuilding(change.Names.front().c_str(), change.Names.size() - 1);
+      std::int64_t startNs = NowNs() - (change.Names.empty() ? 0 : BuildTimeMarginNs);
       BuildOutcome outcome = build(settings);
       if (outcome.OutOfMemory) {
         status = ExitOutOfMemory;
@@ -214,7 +226,7 @@ int WatchSite(BuildSettings settings, const Builder& build) {
       if (*interrupted)
         break;
       // The inputs as they were when this build began, to tell those that changed while it ran.
-      change = NextChange(events, record, change.Looks);
+      change = NextChange(events, record, change.Looks, startNs);
       if (change.Names.empty())
         break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,13 +32,22 @@ bool SameInput(const InputLook& a, const InputLook& b);
 std::vector<std::string> ChangedInputs(const std::vector<InputLook>& before,
                                        const std::vector<InputLook>& now);
 
-// The names of `after` whose looks differ from those of the same names in `before`, but for
-// the files that `pages` (looks at the pages a build began) reach: the inputs that changed
-// while a build ran, from looks taken before it began and after it ended, as the build's own
-// pages are no change. A name that `before` lacks is passed over.
+// The names of `after`, looks at a build's inputs once it ended, that changed while the build
+// ran: those whose looks differ from `before`, taken before it began, and those last written
+// from `startNs` to `endNs` (times as file times are told), the build's own time, but for the
+// files that `pages` (looks at the pages the build began) reach, as the build's own pages are
+// no change. A name that `before` lacks is told by its time alone.
 std::vector<std::string> ChangedMeanwhile(const std::vector<InputLook>& before,
                                           const std::vector<InputLook>& after,
-                                          const std::vector<InputLook>& pages);
+                                          const std::vector<InputLook>& pages,
+                                          std::int64_t startNs, std::int64_t endNs);
+
+// A build again's own time begins this much before it does, for ChangedMeanwhile: a file's
+// time is told by a clock that ticks every few milliseconds, and may come before the moment it
+// was written. The watch builds again once nothing has changed for longer, so no change that
+// made the build falls within it; the first build's time begins with it, so that inputs
+// written just before the watch began are not taken for changes.
+constexpr std::int64_t BuildTimeMarginNs = 50'000'000;
 
 // The folders on the way to each input, and to the name that a link at its end leads to,
 // each once, nearest first: a change in any of them can change what the name reaches. A name

@@ -151,24 +151,28 @@ TEST(WatchInputs, TellsTheInputsThatChangedWhileABuildRan) {
     std::vector<InputLook> pages;
     Names changed;
   };
+  // The build ran from time 100 to time 200; Seen's last number is a file's time.
   const Case cases[] = {
-      {"an input edited meanwhile", {Seen("a", 1, 5), Seen("b", 2, 5)},
+      {"an input edited meanwhile, to an older time", {Seen("a", 1, 5), Seen("b", 2, 5)},
        {Seen("a", 1, 5), Seen("b", 2, 6)}, {}, {"b"}},
-      {"nothing changed", {Seen("a", 1, 5)}, {Seen("a", 1, 5)}, {Seen("p", 9, 7)}, {}},
+      {"nothing changed", {Seen("a", 1, 5)}, {Seen("a", 1, 5)}, {Seen("p", 9, 150)}, {}},
       {"an input made meanwhile", {Unseen("a")}, {Seen("a", 1, 5)}, {}, {"a"}},
-      {"an input the last build did not read", {Seen("a", 1, 5)},
-       {Seen("a", 1, 5), Seen("new", 2, 6)}, {}, {}},
+      {"an input the last build did not read, written meanwhile", {Seen("a", 1, 5)},
+       {Seen("a", 1, 5), Seen("new", 2, 150)}, {}, {"new"}},
+      {"the first build, an input written meanwhile", {}, {Seen("a", 1, 100), Seen("b", 2, 200)},
+       {}, {"a", "b"}},
+      {"inputs written before the build began and after its end", {},
+       {Seen("a", 1, 99), Seen("b", 2, 201)}, {}, {}},
       {"a page of the build that is also an input", {Seen("a", 1, 5), Unseen("out")},
-       {Seen("a", 1, 5), Seen("out", 3, 6)}, {Seen("out", 3, 6)}, {}},
+       {Seen("a", 1, 5), Seen("out", 3, 150)}, {Seen("out", 3, 150)}, {}},
       {"a page written under another name of the input",
-       {Seen("out", 3, 5)}, {Seen("out", 3, 6)}, {Seen("./out", 3, 6)}, {}},
+       {Seen("out", 3, 5)}, {Seen("out", 3, 150)}, {Seen("./out", 3, 150)}, {}},
       {"an input beside a page", {Seen("a", 1, 5), Seen("out", 3, 5)},
-       {Seen("a", 1, 6), Seen("out", 3, 6)}, {Seen("out", 3, 6)}, {"a"}},
-      {"the first build, with nothing before it", {}, {Seen("a", 1, 5)}, {}, {}},
+       {Seen("a", 1, 6), Seen("out", 3, 150)}, {Seen("out", 3, 150)}, {"a"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ChangedMeanwhile(c.before, c.after, c.pages), c.changed);
+    EXPECT_EQ(ChangedMeanwhile(c.before, c.after, c.pages, 100, 200), c.changed);
   }
 }
 
