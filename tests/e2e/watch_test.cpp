@@ -38,13 +38,10 @@ using std::chrono::milliseconds;
 
 // How long a test waits for what must come; one that ends by it fails.
 constexpr milliseconds Generous(30000);
-// After a build's last line, the watch looks at its inputs before it waits: an edit made
-// sooner is taken for part of the build (this is a margin over microseconds).
-#ifdef _WIN32
-constexpr milliseconds LookTime(1500);
-#else
-constexpr milliseconds LookTime(500);
-#endif
+// A file's time is told by a clock that ticks every few milliseconds: an edit made within one
+// tick of the start of a watch's first build may bear a time from before it, and be taken for
+// one the build saw.
+constexpr milliseconds Tick(20);
 // How long a watch is given to do what it must not.
 constexpr milliseconds Idle(2000);
 
@@ -115,13 +112,14 @@ class WatchTest : public TempFolderTest {
     AwaitBuilds(builds);
   }
 
-  // Waits until the console has told of `builds` builds that ran to their end, and gives the
-  // watch the time to look at the inputs as they left them.
+  // Waits until the console has told of `builds` builds that ran to their end, and a tick
+  // more. An edit right after may come before the watch looks at the inputs: it is seen as
+  // made while the build ran, by its time.
   void AwaitBuilds(int builds) {
     ASSERT_TRUE(program.WaitFor(AsConsole(BuildDone), builds, Generous))
         << "waited for " << builds << " builds; the console holds:\n"
         << program.Console();
-    std::this_thread::sleep_for(LookTime);
+    std::this_thread::sleep_for(Tick);
   }
 
   // Ends the watch and gives its whole console: interrupted, it must end at once with status
@@ -223,11 +221,10 @@ TEST_F(WatchTest, WaitsForMissingInputs) {
   ASSERT_TRUE(program.Start(Program(), {"--watch"}, folder));
   const std::string noTemplates = "go\nNo template.xml file found!\n";
   ASSERT_TRUE(program.WaitFor(AsConsole(noTemplates), 1, Generous)) << program.Console();
-  std::this_thread::sleep_for(LookTime);
+  std::this_thread::sleep_for(Tick);
   Write("template.xml", Templates);
   const std::string noPages = "go\nTemplate Loaded...\nNo page.xml file found!\n";
   ASSERT_TRUE(program.WaitFor(AsConsole(noPages), 1, Generous)) << program.Console();
-  std::this_thread::sleep_for(LookTime);
   Write("page.xml", "<pages><page output=\"a.html\"><text value=\"here\" /></page></pages>");
   AwaitBuilds(1);
   EXPECT_EQ(Read("a.html"), AsConsole("<p>here</p>\n"));
@@ -308,31 +305,31 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
              "<include value=\"header.html\" />\n</more>\n";
       std::ofstream(site / "header.html", std::ios::binary) << "<header>v1</header>\n";
     }
+    // A fresh process's console, on the sites as they stand.
+    auto freshConsole = [&]() {
+      WatchedProgram once;
+      std::vector<std::string> onceArguments = arguments;
+      onceArguments.push_back("--keep-unchanged");
+      EXPECT_TRUE(once.Start(Program(), onceArguments, fresh));
+      EXPECT_EQ(once.WaitForExit(Generous), 0);
+      return once.Console();
+    };
+    const std::string first = freshConsole();
+    EXPECT_NE(first.find("Couldn't include file 'missing.html'"), std::string::npos);
     WatchedProgram watch;
     std::vector<std::string> watchArguments = arguments;
     watchArguments.push_back("--watch");
     ASSERT_TRUE(watch.Start(Program(), watchArguments, watched));
-    // The quiet console tells the problems alone: the first build's last line is the slip.
-    const std::string lastLine = AsConsole(arguments.empty() ? BuildDone : "!--\n");
-    ASSERT_TRUE(watch.WaitFor(lastLine, 1, Generous)) << watch.Console();
-    std::this_thread::sleep_for(LookTime);
-    const std::string firstBuild = watch.Console();
+    ASSERT_TRUE(watch.WaitFor(first, 1, Generous)) << watch.Console();
+    std::this_thread::sleep_for(Tick);
     // As many bytes, in place, in both.
     for (const fs::path& site : {watched, fresh})
       std::ofstream(site / "header.html", std::ios::binary) << "<header>v2</header>\n";
-    const std::string rebuilding = arguments.empty() ? Rebuilding("header.html") : "";
-    ASSERT_TRUE(watch.WaitFor(lastLine, 2, Generous)) << watch.Console();
-    std::this_thread::sleep_for(LookTime);
-
-    WatchedProgram once;
-    std::vector<std::string> onceArguments = arguments;
-    onceArguments.push_back("--keep-unchanged");
-    ASSERT_TRUE(once.Start(Program(), onceArguments, fresh));
-    ASSERT_EQ(once.WaitForExit(Generous), 0);
-    const std::string freshConsole = once.Console();
-    EXPECT_NE(freshConsole.find("Couldn't include file 'missing.html'"), std::string::npos);
-    const std::string watchConsole = watch.Console();
-    EXPECT_EQ(watchConsole, firstBuild + AsConsole(rebuilding) + freshConsole);
+    const std::string again = freshConsole();
+    const std::string rebuilding = arguments.empty() ? AsConsole(Rebuilding("header.html")) : "";
+    const std::string whole = first + rebuilding + again;
+    EXPECT_TRUE(watch.WaitFor(whole, 1, Generous));
+    EXPECT_EQ(watch.Console(), whole);
 
     // The same files, byte for byte.
     std::map<std::string, std::string> watchedFiles;
@@ -357,7 +354,6 @@ TEST_F(WatchTest, AnInterruptBetweenBuildsEndsTheWatchAtOnce) {
     WatchedProgram watch;
     ASSERT_TRUE(watch.Start(Program(), {"--watch"}, folder));
     ASSERT_TRUE(watch.WaitFor(BuildDone, 1, Generous)) << watch.Console();
-    std::this_thread::sleep_for(LookTime);
     ASSERT_TRUE(watch.Signal(signal));
     EXPECT_EQ(watch.WaitForExit(Generous), 0);
     EXPECT_EQ(watch.Console(), Build({"a.html", "b.html"}));
