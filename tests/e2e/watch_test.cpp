@@ -234,8 +234,10 @@ TEST_F(WatchTest, WaitsForMissingInputs) {
 
 TEST_F(WatchTest, LeavesUnchangedPagesAlone) {
   Watch();
-  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
-  fs::last_write_time(folder / "b.html", old);
+  fs::last_write_time(folder / "b.html",
+                      fs::file_time_type::clock::now() - std::chrono::hours(24));
+  // As the file system keeps it, to its own precision.
+  const fs::file_time_type old = fs::last_write_time(folder / "b.html");
   Write("part.html", "two");
   AwaitBuilds(2);
   EXPECT_EQ(Read("a.html"), AsConsole("<p>two</p>\n"));
@@ -265,7 +267,7 @@ TEST_F(WatchTest, APageThatIncludesItsOwnFileDoesNotLoop) {
   std::this_thread::sleep_for(Idle);
   EXPECT_EQ(Finish(), AsConsole(Build({"a.html"}) + Rebuilding("part.html") + Build({"a.html"})));
   // Each build includes what the page's file held before it: the kept pages' rule.
-  EXPECT_EQ(Read("a.html"), AsConsole("<p>two<p>oneold</p>\n</p>\n"));
+  EXPECT_EQ(Read("a.html"), AsConsole("<p>two" + AsConsole("<p>oneold</p>\n") + "</p>\n"));
 }
 
 // A build after a change gives exactly what a fresh process gives on the same inputs: the
@@ -331,13 +333,20 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
     EXPECT_TRUE(watch.WaitFor(whole, 1, Generous));
     EXPECT_EQ(watch.Console(), whole);
 
-    // The same files, byte for byte.
-    std::map<std::string, std::string> watchedFiles;
-    std::map<std::string, std::string> freshFiles;
-    for (const auto& [site, files] : {std::make_pair(watched, &watchedFiles),
-                                       std::make_pair(fresh, &freshFiles)})
+    // The same files, byte for byte. A quiet build tells nothing once its last page is
+    // written: its files are waited for.
+    auto filesOf = [](const fs::path& site) {
+      std::map<std::string, std::string> files;
       for (const fs::directory_entry& entry : fs::directory_iterator(site))
-        (*files)[entry.path().filename().string()] = ReadAll(entry.path());
+        files[entry.path().filename().string()] = ReadAll(entry.path());
+      return files;
+    };
+    const std::map<std::string, std::string> freshFiles = filesOf(fresh);
+    std::map<std::string, std::string> watchedFiles = filesOf(watched);
+    for (auto end = std::chrono::steady_clock::now() + Generous;
+         watchedFiles != freshFiles && std::chrono::steady_clock::now() < end;
+         watchedFiles = filesOf(watched))
+      std::this_thread::sleep_for(Tick);
     EXPECT_EQ(watchedFiles, freshFiles);
     EXPECT_NE(watchedFiles["index.html"].find("v2"), std::string::npos);
     if (CanInterrupt) {

@@ -17,7 +17,7 @@ bool WatchedProgram::Start(const std::string& program, const std::vector<std::st
   if (!Spawn(program, arguments, folder))
     return false;
   running_ = true;
-  reader_ = std::thread([this] { ReadConsole(); });
+  reader_ = std::thread([this] { ReadOutput(); });
   return true;
 }
 

@@ -45,7 +45,7 @@ class WatchedProgram {
   // The platform's part: starting, reading, signalling, waiting and killing.
   bool Spawn(const std::string& program, const std::vector<std::string>& arguments,
              const std::filesystem::path& folder);
-  void ReadConsole();
+  void ReadOutput();
   // Waits up to `timeout` for the end; false when the program still runs.
   bool Reap(std::chrono::milliseconds timeout);
   void Kill();

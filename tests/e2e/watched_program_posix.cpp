@@ -52,7 +52,7 @@ bool WatchedProgram::Spawn(const std::string& program, const std::vector<std::st
   return true;
 }
 
-void WatchedProgram::ReadConsole() {
+void WatchedProgram::ReadOutput() {
   char block[4096];
   for (;;) {
     ssize_t got = read(static_cast<int>(console_), block, sizeof block);

@@ -72,7 +72,7 @@ bool WatchedProgram::Spawn(const std::string& program, const std::vector<std::st
   return true;
 }
 
-void WatchedProgram::ReadConsole() {
+void WatchedProgram::ReadOutput() {
   char block[4096];
   DWORD got = 0;
   while (ReadFile(AsHandle(console_), block, sizeof block, &got, nullptr) && got > 0)
