@@ -59,7 +59,7 @@ std::vector<std::string> FoldersOnTheWay(const std::vector<InputLook>& inputs);
 constexpr int QuietMilliseconds = 100;
 
 // Where the system tells of no changes, the inputs are looked at this often, so that a change
-// is seen within a second; looking at 10,000 names takes about 10 ms.
+// is seen within a second; looking at 10,000 names takes about 15 ms.
 constexpr int LookMilliseconds = 250;
 
 // One build, as the command line asks for it.
