@@ -187,12 +187,31 @@ TEST_F(WatchTest, MakesOneBuildOfChangesCloseTogether) {
                                 Build({"a.html"})));
 }
 
+// Edits a few milliseconds apart, as an editor or a tool writes a file in pieces, make one build
+// once they stop.
+TEST_F(WatchTest, BuildsOnceTheEditsStop) {
+  Watch();
+  std::string part = "one";
+  for (int i = 0; i != 5; ++i) {
+    part += " more";
+    Write("part.html", part);
+    std::this_thread::sleep_for(Tick);
+  }
+  AwaitBuilds(2);
+  std::this_thread::sleep_for(Idle);
+  EXPECT_EQ(Read("a.html"), AsConsole("<p>" + part + "</p>\n"));
+  EXPECT_EQ(Finish(), AsConsole(Build({"a.html", "b.html"}) + Rebuilding("part.html") +
+                                Build({"a.html", "b.html"})));
+}
+
 TEST_F(WatchTest, RebuildsWhenAMissingIncludeIsMade) {
   Write("page.xml", "<pages><page output=\"a.html\"><include value=\"later/part.html\" />"
                     "</page></pages>");
   Watch();
-  // Made with the folder it stands in, which did not exist either.
+  // Made in a folder that did not exist either, made first: the watch has looked in vain
+  // before the file comes.
   fs::create_directory(folder / "later");
+  std::this_thread::sleep_for(Idle / 4);
   Write("later/part.html", "made");
   AwaitBuilds(2);
   EXPECT_EQ(Read("a.html"), AsConsole("<p>made</p>\n"));
@@ -324,11 +343,23 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
     ASSERT_TRUE(watch.Start(Program(), watchArguments, watched));
     ASSERT_TRUE(watch.WaitFor(first, 1, Generous)) << watch.Console();
     std::this_thread::sleep_for(Tick);
-    // As many bytes, in place, in both.
-    for (const fs::path& site : {watched, fresh})
+    // As a checkout does: an include edited in place, to as many bytes, and the templates
+    // replaced by a rename, in both.
+    for (const fs::path& site : {watched, fresh}) {
       std::ofstream(site / "header.html", std::ios::binary) << "<header>v2</header>\n";
+      std::ofstream(site / "template.new", std::ios::binary)
+          << "<templates>\n"
+             "  <page><raw value=\"<h2>\" /><paste value=\"title\" /><raw value=\"</h2>\\n\" />"
+             "<dosubs /></page>\n"
+             "  <item><raw value=\"* \" /><paste value=\"text\" /><raw value=\"\\n\" /></item>\n"
+             "</templates>\n";
+      fs::rename(site / "template.new", site / "template.xml");
+    }
     const std::string again = freshConsole();
-    const std::string rebuilding = arguments.empty() ? AsConsole(Rebuilding("header.html")) : "";
+    const std::string rebuilding =
+        arguments.empty()
+            ? AsConsole("Rebuilding after changes to 'template.xml' and 1 more file...\n")
+            : "";
     const std::string whole = first + rebuilding + again;
     EXPECT_TRUE(watch.WaitFor(whole, 1, Generous));
     EXPECT_EQ(watch.Console(), whole);
