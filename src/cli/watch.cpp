@@ -204,8 +204,12 @@ std::vector<std::string> FoldersOnTheWay(const std::vector<InputLook>& inputs) {
 
 int WatchSite(BuildSettings settings, const Builder& build) {
   const volatile std::sig_atomic_t* interrupted = CatchInterrupts();
-  BuildRecord record;
-  settings.Record = &record;
+  // What the builds read is what the watch watches; a record the options asked for already
+  // (for a depfile, or pruning) serves.
+  BuildRecord ownRecord;
+  if (settings.Record == nullptr)
+    settings.Record = &ownRecord;
+  const BuildRecord& record = *settings.Record;
   settings.Stop = interrupted;
   // The program goes on after each build, so the trees a build ends with are released as it
   // ends, not kept while the watch waits.

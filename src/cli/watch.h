@@ -66,6 +66,7 @@ constexpr int LookMilliseconds = 250;
 using Builder = std::function<BuildOutcome(BuildSettings& settings)>;
 
 // Builds by `build` with `settings`, then again whenever an input of the last build changes,
-// each time after a line that names what changed, until an interrupt comes. Returns the exit
-// status: 0 once interrupted, ExitOutOfMemory when memory ran out.
+// each time after a line that names what changed, until an interrupt comes. The builds record
+// into the settings' record, or into one of the watch's own. Returns the exit status: 0 once
+// interrupted, ExitOutOfMemory when memory ran out.
 int WatchSite(BuildSettings settings, const Builder& build);
