@@ -95,8 +95,8 @@ def measure(program, includes, seconds):
                 time.sleep(0.001)
         finally:
             watch.send_signal(signal.SIGINT)
-            watch.wait(timeout=60)
-        return made, idle, seen
+            status = watch.wait(timeout=60)
+        return made, idle, seen, status
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -109,12 +109,18 @@ def main():
     args = parser.parse_args()
     program = os.path.abspath(args.pagebuilder)
     print(f"{'site':<24} {'idle CPU':>12} {'share':>8} {'page changed after':>20}")
+    failed = False
     for name, includes in (("small, 3 includes", 3),
                            (f"{args.includes} includes", args.includes)):
-        made, idle, seen = measure(program, includes, args.seconds)
+        made, idle, seen, status = measure(program, includes, args.seconds)
         seen_text = f"{seen * 1000:.0f} ms" if seen is not None else "never"
         print(f"{name:<24} {idle:>10.2f} s {100 * idle / args.seconds:>7.2f}% {seen_text:>20}",
               flush=True)
+        # No time is judged; a watch that never saw the edit, or did not end as asked, failed.
+        if seen is None or status != 0:
+            print(f"  the watch {'never saw the edit' if seen is None else f'ended with {status}'}")
+            failed = True
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
