@@ -137,8 +137,7 @@ std::vector<InputLook> LookAtInputs(const std::vector<std::string>& names) {
 }
 
 bool SameInput(const InputLook& a, const InputLook& b) {
-  if (a.Looked != b.Looked || a.Look.Exists != b.Look.Exists ||
-      a.Look.Resolved != b.Look.Resolved)
+  if (a.Looked != b.Looked || a.Look.Exists != b.Look.Exists || a.Look.Resolved != b.Look.Resolved)
     return false;
   if (!a.Look.Exists)
     return true;
@@ -161,8 +160,8 @@ std::vector<std::string> ChangedInputs(const std::vector<InputLook>& before,
 
 std::vector<std::string> ChangedMeanwhile(const std::vector<InputLook>& before,
                                           const std::vector<InputLook>& after,
-                                          const std::vector<InputLook>& pages,
-                                          std::int64_t startNs, std::int64_t endNs) {
+                                          const std::vector<InputLook>& pages, std::int64_t startNs,
+                                          std::int64_t endNs) {
   std::map<std::string, const InputLook*> earlier;
   for (const InputLook& look : before)
     earlier[look.Name] = &look;
@@ -182,9 +181,8 @@ std::vector<std::string> ChangedMeanwhile(const std::vector<InputLook>& before,
         look.Look.Exists && status.ModifiedNs >= startNs && status.ModifiedNs <= endNs;
     if (!differs && !writtenMeanwhile)
       continue;
-    if (pageNames.count(look.Name) > 0 ||
-        (look.Look.Exists && status.Identified &&
-         pageFiles.count({status.Device, status.Inode}) > 0))
+    if (pageNames.count(look.Name) > 0 || (look.Look.Exists && status.Identified &&
+                                           pageFiles.count({status.Device, status.Inode}) > 0))
       continue;
     changed.push_back(look.Name);
   }

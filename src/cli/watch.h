@@ -39,8 +39,8 @@ std::vector<std::string> ChangedInputs(const std::vector<InputLook>& before,
 // no change. A name that `before` lacks is told by its time alone.
 std::vector<std::string> ChangedMeanwhile(const std::vector<InputLook>& before,
                                           const std::vector<InputLook>& after,
-                                          const std::vector<InputLook>& pages,
-                                          std::int64_t startNs, std::int64_t endNs);
+                                          const std::vector<InputLook>& pages, std::int64_t startNs,
+                                          std::int64_t endNs);
 
 // A build again's own time begins this much before it does, for ChangedMeanwhile: a file's
 // time is told by a clock that ticks every few milliseconds, and may come before the moment it

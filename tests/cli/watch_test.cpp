@@ -61,9 +61,11 @@ TEST_F(WatchInputsTest, TellsEachWayAnInputChanges) {
       {"edited in place, to as many bytes",
        [](WatchInputsTest& t) { std::ofstream(t.Path("b.html"), std::ios::binary) << "two\n"; },
        {"b.html"}},
-      {"grown", [](WatchInputsTest& t) {
+      {"grown",
+       [](WatchInputsTest& t) {
          std::ofstream(t.Path("a.html"), std::ios::binary | std::ios::app) << "more\n";
-       }, {"a.html"}},
+       },
+       {"a.html"}},
       {"touched alone",
        [](WatchInputsTest& t) {
          fs::last_write_time(t.Path("sub/c.html"), fs::file_time_type::clock::now());
@@ -71,7 +73,8 @@ TEST_F(WatchInputsTest, TellsEachWayAnInputChanges) {
        {"sub/c.html"}},
       {"removed", [](WatchInputsTest& t) { fs::remove(t.Path("a.html")); }, {"a.html"}},
       {"made where it was missing",
-       [](WatchInputsTest& t) { t.Write("missing.html", "now\n"); }, {"missing.html"}},
+       [](WatchInputsTest& t) { t.Write("missing.html", "now\n"); },
+       {"missing.html"}},
       {"made with the folder it stands in",
        [](WatchInputsTest& t) {
          fs::create_directory(t.folder / "new");
@@ -153,22 +156,43 @@ TEST(WatchInputs, TellsTheInputsThatChangedWhileABuildRan) {
   };
   // The build ran from time 100 to time 200; Seen's last number is a file's time.
   const Case cases[] = {
-      {"an input edited meanwhile, to an older time", {Seen("a", 1, 5), Seen("b", 2, 5)},
-       {Seen("a", 1, 5), Seen("b", 2, 6)}, {}, {"b"}},
+      {"an input edited meanwhile, to an older time",
+       {Seen("a", 1, 5), Seen("b", 2, 5)},
+       {Seen("a", 1, 5), Seen("b", 2, 6)},
+       {},
+       {"b"}},
       {"nothing changed", {Seen("a", 1, 5)}, {Seen("a", 1, 5)}, {Seen("p", 9, 150)}, {}},
       {"an input made meanwhile", {Unseen("a")}, {Seen("a", 1, 5)}, {}, {"a"}},
-      {"an input the last build did not read, written meanwhile", {Seen("a", 1, 5)},
-       {Seen("a", 1, 5), Seen("new", 2, 150)}, {}, {"new"}},
-      {"the first build, an input written meanwhile", {}, {Seen("a", 1, 100), Seen("b", 2, 200)},
-       {}, {"a", "b"}},
-      {"inputs written before the build began and after its end", {},
-       {Seen("a", 1, 99), Seen("b", 2, 201)}, {}, {}},
-      {"a page of the build that is also an input", {Seen("a", 1, 5), Unseen("out")},
-       {Seen("a", 1, 5), Seen("out", 3, 150)}, {Seen("out", 3, 150)}, {}},
+      {"an input the last build did not read, written meanwhile",
+       {Seen("a", 1, 5)},
+       {Seen("a", 1, 5), Seen("new", 2, 150)},
+       {},
+       {"new"}},
+      {"the first build, an input written meanwhile",
+       {},
+       {Seen("a", 1, 100), Seen("b", 2, 200)},
+       {},
+       {"a", "b"}},
+      {"inputs written before the build began and after its end",
+       {},
+       {Seen("a", 1, 99), Seen("b", 2, 201)},
+       {},
+       {}},
+      {"a page of the build that is also an input",
+       {Seen("a", 1, 5), Unseen("out")},
+       {Seen("a", 1, 5), Seen("out", 3, 150)},
+       {Seen("out", 3, 150)},
+       {}},
       {"a page written under another name of the input",
-       {Seen("out", 3, 5)}, {Seen("out", 3, 150)}, {Seen("./out", 3, 150)}, {}},
-      {"an input beside a page", {Seen("a", 1, 5), Seen("out", 3, 5)},
-       {Seen("a", 1, 6), Seen("out", 3, 150)}, {Seen("out", 3, 150)}, {"a"}},
+       {Seen("out", 3, 5)},
+       {Seen("out", 3, 150)},
+       {Seen("./out", 3, 150)},
+       {}},
+      {"an input beside a page",
+       {Seen("a", 1, 5), Seen("out", 3, 5)},
+       {Seen("a", 1, 6), Seen("out", 3, 150)},
+       {Seen("out", 3, 150)},
+       {"a"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,8 +214,7 @@ TEST(WatchInputs, WatchesEveryFolderOnTheWayToAnInput) {
       {"each folder once", {"a/x.html", "a/y.html", "z.html"}, "", {"a", "."}},
       {"a name above the working folder", {"../up.html"}, "", {"..", "."}},
       {"a name from the root", {"/srv/inc/h.html"}, "", {"/srv/inc", "/srv", "/"}},
-      {"a link at the end of a name", {"link.html"}, "../other/x.html",
-       {".", "../other", ".."}},
+      {"a link at the end of a name", {"link.html"}, "../other/x.html", {".", "../other", ".."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -205,8 +205,9 @@ TEST_F(WatchTest, BuildsOnceTheEditsStop) {
 }
 
 TEST_F(WatchTest, RebuildsWhenAMissingIncludeIsMade) {
-  Write("page.xml", "<pages><page output=\"a.html\"><include value=\"later/part.html\" />"
-                    "</page></pages>");
+  Write("page.xml",
+        "<pages><page output=\"a.html\"><include value=\"later/part.html\" />"
+        "</page></pages>");
   Watch();
   // Made in a folder that did not exist either, made first: the watch has looked in vain
   // before the file comes.
@@ -253,8 +254,7 @@ TEST_F(WatchTest, WaitsForMissingInputs) {
 
 TEST_F(WatchTest, LeavesUnchangedPagesAlone) {
   Watch();
-  fs::last_write_time(folder / "b.html",
-                      fs::file_time_type::clock::now() - std::chrono::hours(24));
+  fs::last_write_time(folder / "b.html", fs::file_time_type::clock::now() - std::chrono::hours(24));
   // As the file system keeps it, to its own precision.
   const fs::file_time_type old = fs::last_write_time(folder / "b.html");
   Write("part.html", "two");
@@ -276,8 +276,9 @@ TEST_F(WatchTest, BuildsNoMoreWhileNothingChanges) {
 
 // The page writes a file that is also an input: what a build writes itself is no change.
 TEST_F(WatchTest, APageThatIncludesItsOwnFileDoesNotLoop) {
-  Write("page.xml", "<pages><page output=\"a.html\"><include value=\"part.html\" />"
-                    "<include value=\"a.html\" /></page></pages>");
+  Write("page.xml",
+        "<pages><page output=\"a.html\"><include value=\"part.html\" />"
+        "<include value=\"a.html\" /></page></pages>");
   Write("a.html", "old");
   Watch();
   std::this_thread::sleep_for(Idle);
@@ -404,9 +405,7 @@ TEST_F(WatchTest, AnInterruptBetweenBuildsEndsTheWatchAtOnce) {
 // once the pipe is full. Read by a test, it tells when the build is in that page.
 class Fifo {
  public:
-  explicit Fifo(const fs::path& path) : path_(path) {
-    created_ = mkfifo(path.c_str(), 0666) == 0;
-  }
+  explicit Fifo(const fs::path& path) : path_(path) { created_ = mkfifo(path.c_str(), 0666) == 0; }
   ~Fifo() { Close(); }
   bool Created() const { return created_; }
 
@@ -419,8 +418,7 @@ class Fifo {
   // Waits up to `timeout` for the writer to have written something.
   bool AwaitBytes(milliseconds timeout) {
     pollfd wait = {descriptor_, POLLIN, 0};
-    return poll(&wait, 1, static_cast<int>(timeout.count())) == 1 &&
-           (wait.revents & POLLIN) != 0;
+    return poll(&wait, 1, static_cast<int>(timeout.count())) == 1 && (wait.revents & POLLIN) != 0;
   }
 
   // Reads until the writer closes its end, up to `timeout` in all; the bytes, and whether it
@@ -486,9 +484,10 @@ TEST_F(WatchTest, AnInterruptDuringABuildFinishesThePageBeingWritten) {
   ASSERT_TRUE(pipe.ReadToEnd(Generous, page));
   EXPECT_EQ(program.WaitForExit(Generous), 0);
   EXPECT_EQ(page, "<p>" + big + "</p>\n");
-  EXPECT_EQ(program.Console(), "go\nTemplate Loaded...\nPages Loaded...\n"
-                               "Building page 'first.html'... done\n"
-                               "Building page 'pipe.html'... done\n");
+  EXPECT_EQ(program.Console(),
+            "go\nTemplate Loaded...\nPages Loaded...\n"
+            "Building page 'first.html'... done\n"
+            "Building page 'pipe.html'... done\n");
   EXPECT_FALSE(fs::exists(folder / "last.html"));
 }
 

@@ -44,8 +44,8 @@ bool WatchedProgram::Spawn(const std::string& program, const std::vector<std::st
   if (!CreatePipe(&reading, &writing, &inherited, 0))
     return false;
   SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0);
-  HANDLE nothing = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               &inherited, OPEN_EXISTING, 0, nullptr);
+  HANDLE nothing = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                               OPEN_EXISTING, 0, nullptr);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -85,8 +85,7 @@ bool WatchedProgram::Signal(int) {
 }
 
 bool WatchedProgram::Reap(std::chrono::milliseconds timeout) {
-  if (WaitForSingleObject(AsHandle(process_), static_cast<DWORD>(timeout.count())) !=
-      WAIT_OBJECT_0)
+  if (WaitForSingleObject(AsHandle(process_), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
     return false;
   DWORD code = 0;
   GetExitCodeProcess(AsHandle(process_), &code);

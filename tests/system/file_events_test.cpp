@@ -61,9 +61,7 @@ TEST_F(FileEventsTest, WakesAWaitForEachWayAnInputChanges) {
     GTEST_SKIP() << "this system room tells of no changes: the watch looks for itself";
   const EventCase cases[] = {
       {"written in place",
-       [](FileEventsTest& t) {
-         std::ofstream(t.folder / "a.html", std::ios::binary) << "two\n";
-       }},
+       [](FileEventsTest& t) { std::ofstream(t.folder / "a.html", std::ios::binary) << "two\n"; }},
       {"made where it was missing", [](FileEventsTest& t) { t.Write("missing.html", "x"); }},
       {"replaced by a rename",
        [](FileEventsTest& t) {
