@@ -6,7 +6,8 @@
 //
 // Windows (under wine, without a console) gives a test no way to send Ctrl-C, so there each
 // watch is ended by force, after its console was checked, and the tests of interrupts and
-// named pipes are POSIX's alone.
+// named pipes are POSIX's alone; watch_under_wine.sh sends the Windows watch its Ctrl-C from
+// the host, as a SIGINT that wine turns into one.
 
 #include <gtest/gtest.h>
 
