@@ -9,6 +9,7 @@
 
 #include "cli/depfile.h"
 #include "cli/options.h"
+#include "cli/watch.h"
 #include "site/build.h"
 #include "site/console.h"
 #include "site/done_trees.h"
@@ -98,10 +99,14 @@ int RunCommandLine(int argc, const char* const* argv) {
       return ExitUsage;
     }
   }
-  // The process ends with the run, so the trees it ends with are left to the system.
-  LeaveTreesAtExit(true);
   BuildRecord record;
   BuildSettings settings = SettingsOf(options, record);
+  if (options.Watch)
+    return WatchSite(settings, [&options](BuildSettings& watched) {
+      return BuildOnce(options, watched);
+    });
+  // The process ends with the run, so the trees it ends with are left to the system.
+  LeaveTreesAtExit(true);
   BuildOutcome outcome = BuildOnce(options, settings);
   if (outcome.OutOfMemory)
     return ExitOutOfMemory;

@@ -254,6 +254,14 @@ void TellPagesWritten() {
   Progress("Pages Written... Done!");
 }
 
+void TellRebuilding(const char* first, std::size_t more) {
+  if (more == 0)
+    Progress("Rebuilding after a change to " + Quoted(first) + "...");
+  else
+    Progress("Rebuilding after changes to " + Quoted(first) + " and " + std::to_string(more) +
+             (more == 1 ? " more file..." : " more files..."));
+}
+
 void TellBuildingPage(const char* output) {
   Progress("Building page " + Quoted(output) + "...", false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 
 #include "markup/read_report.h"
 
@@ -19,6 +20,10 @@ void TellStart();
 void TellTemplatesLoaded();
 void TellPagesLoaded();
 void TellPagesWritten();
+
+// A watch builds again: what changed, the first name of those that did (in the order the last
+// build first read them) and how many more.
+void TellRebuilding(const char* first, std::size_t more);
 
 // A page begins: "Building page 'x'...", with no line end, which the page's last line gives.
 void TellBuildingPage(const char* output);

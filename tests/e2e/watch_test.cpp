@@ -1,0 +1,539 @@
+// End-to-end tests of --watch: pagebuilder started in a fresh folder, waited for, its inputs
+// edited, waited for again, and interrupted, the console compared byte for byte. Every wait
+// has a timeout, and a program still running at the end of a test is killed. By hand:
+//   build/tests/pagebuilder_watch_tests --gtest_filter=WatchTest.RebuildsAfterASaveByRename
+// and PAGEBUILDER=path/to/pagebuilder in the environment tries another build of the program.
+//
+// Windows (under wine, without a console) gives a test no way to send Ctrl-C, so there each
+// watch is ended by force, after its console was checked, and the tests of interrupts and
+// named pipes are POSIX's alone; watch_under_wine.sh sends the Windows watch its Ctrl-C from
+// the host, as a SIGINT that wine turns into one.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "temp_folder.h"
+#include "watched_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+// How long a test waits for what must come; one that ends by it fails.
+constexpr milliseconds Generous(30000);
+// A file's time is told by a clock that ticks every few milliseconds: an edit made within one
+// tick of the start of a watch's first build may bear a time from before it, and be taken for
+// one the build saw.
+constexpr milliseconds Tick(20);
+// How long a watch is given to do what it must not.
+constexpr milliseconds Idle(2000);
+
+#ifdef _WIN32
+constexpr bool CanInterrupt = false;
+#else
+constexpr bool CanInterrupt = true;
+#endif
+
+std::string Program() {
+  const char* chosen = std::getenv("PAGEBUILDER");
+  return chosen != nullptr && *chosen != '\0' ? chosen : PAGEBUILDER_PROGRAM;
+}
+
+// What the console shows of `text`: on Windows a text stream, CR LF for each line feed.
+std::string AsConsole(const std::string& text) {
+#ifdef _WIN32
+  std::string shown;
+  for (char c : text) {
+    if (c == '\n')
+      shown += '\r';
+    shown += c;
+  }
+  return shown;
+#else
+  return text;
+#endif
+}
+
+const std::string BuildDone = "Pages Written... Done!\n";
+
+// The lines of a build of pages that each end in " done", or in what their lines give.
+std::string Build(const std::vector<std::string>& pages) {
+  std::string lines = "go\nTemplate Loaded...\nPages Loaded...\n";
+  for (const std::string& page : pages)
+    lines += page.find("...") != std::string::npos ? page + "\n"
+                                                   : "Building page '" + page + "'... done\n";
+  return lines + BuildDone;
+}
+
+std::string Rebuilding(const std::string& first) {
+  return "Rebuilding after a change to '" + first + "'...\n";
+}
+
+const char* const Templates =
+    "<templates>\n"
+    "  <page><raw value=\"<p>\" /><dosubs /><raw value=\"</p>\\n\" /></page>\n"
+    "  <text><paste value=\"value\" /></text>\n"
+    "</templates>\n";
+
+class WatchTest : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    Write("template.xml", Templates);
+    Write("page.xml",
+          "<pages>\n"
+          "  <page output=\"a.html\"><include value=\"part.html\" /></page>\n"
+          "  <page output=\"b.html\"><text value=\"b\" /></page>\n"
+          "</pages>\n");
+    Write("part.html", "one");
+  }
+
+  // Starts the watch, with `arguments` besides --watch, and waits for `builds` builds.
+  void Watch(std::vector<std::string> arguments = {}, int builds = 1) {
+    arguments.insert(arguments.begin(), "--watch");
+    ASSERT_TRUE(program.Start(Program(), arguments, folder)) << Program();
+    AwaitBuilds(builds);
+  }
+
+  // Waits until the console has told of `builds` builds that ran to their end, and a tick
+  // more. An edit right after may come before the watch looks at the inputs: it is seen as
+  // made while the build ran, by its time.
+  void AwaitBuilds(int builds) {
+    ASSERT_TRUE(program.WaitFor(AsConsole(BuildDone), builds, Generous))
+        << "waited for " << builds << " builds; the console holds:\n"
+        << program.Console();
+    std::this_thread::sleep_for(Tick);
+  }
+
+  // Ends the watch and gives its whole console: interrupted, it must end at once with status
+  // 0; where it cannot be interrupted, it is ended by force.
+  std::string Finish() {
+    if (CanInterrupt) {
+      EXPECT_TRUE(program.Signal(SIGINT));
+      EXPECT_EQ(program.WaitForExit(Generous), 0);
+    } else {
+      program.WaitForExit(milliseconds(0));
+    }
+    return program.Console();
+  }
+
+  // Saves `bytes` as most editors do: into a new file beside, renamed over the old one.
+  void SaveByRename(const char* name, const std::string& bytes) {
+    std::string temporary = std::string(name) + ".tmp";
+    Write(temporary.c_str(), bytes);
+    fs::rename(folder / temporary, folder / name);
+  }
+
+  std::string Read(const char* name) { return ReadAll(folder / name); }
+
+  WatchedProgram program;
+};
+
+TEST_F(WatchTest, RebuildsAfterAnEditInPlace) {
+  Watch();
+  // As many bytes as before: the file's time tells the edit.
+  Write("part.html", "two");
+  AwaitBuilds(2);
+  EXPECT_EQ(Read("a.html"), AsConsole("<p>two</p>\n"));
+  EXPECT_EQ(Finish(), AsConsole(Build({"a.html", "b.html"}) + Rebuilding("part.html") +
+                                Build({"a.html", "b.html"})));
+}
+
+TEST_F(WatchTest, RebuildsAfterASaveByRename) {
+  Watch();
+  SaveByRename("template.xml",
+               "<templates><page><raw value=\"[\" /><dosubs /><raw value=\"]\" /></page>"
+               "<text><paste value=\"value\" /></text></templates>");
+  AwaitBuilds(2);
+  // The write and the rename, close together, make one build.
+  std::this_thread::sleep_for(Idle);
+  EXPECT_EQ(Read("a.html"), "[one]");
+  EXPECT_EQ(Read("b.html"), "[b]");
+  EXPECT_EQ(Finish(), AsConsole(Build({"a.html", "b.html"}) + Rebuilding("template.xml") +
+                                Build({"a.html", "b.html"})));
+}
+
+TEST_F(WatchTest, MakesOneBuildOfChangesCloseTogether) {
+  Watch();
+  // As a checkout does: several inputs, one after another.
+  Write("page.xml",
+        "<pages>\n"
+        "  <page output=\"a.html\"><include value=\"part.html\" /></page>\n"
+        "</pages>\n");
+  Write("part.html", "three");
+  Write("template.xml", std::string(Templates) + "\n");
+  AwaitBuilds(2);
+  std::this_thread::sleep_for(Idle);
+  EXPECT_EQ(Finish(), AsConsole(Build({"a.html", "b.html"}) +
+                                "Rebuilding after changes to 'template.xml' and 2 more "
+                                "files...\n" +
+                                Build({"a.html"})));
+}
+
+// Edits a few milliseconds apart, as an editor or a tool writes a file in pieces, make one build
+// once they stop.
+TEST_F(WatchTest, BuildsOnceTheEditsStop) {
+  Watch();
+  std::string part = "one";
+  for (int i = 0; i != 5; ++i) {
+    part += " more";
+    Write("part.html", part);
+    std::this_thread::sleep_for(Tick);
+  }
+  AwaitBuilds(2);
+  std::this_thread::sleep_for(Idle);
+  EXPECT_EQ(Read("a.html"), AsConsole("<p>" + part + "</p>\n"));
+  EXPECT_EQ(Finish(), AsConsole(Build({"a.html", "b.html"}) + Rebuilding("part.html") +
+                                Build({"a.html", "b.html"})));
+}
+
+TEST_F(WatchTest, RebuildsWhenAMissingIncludeIsMade) {
+  Write("page.xml",
+        "<pages><page output=\"a.html\"><include value=\"later/part.html\" />"
+        "</page></pages>");
+  Watch();
+  // Made in a folder that did not exist either, made first: the watch has looked in vain
+  // before the file comes.
+  fs::create_directory(folder / "later");
+  std::this_thread::sleep_for(Idle / 4);
+  Write("later/part.html", "made");
+  AwaitBuilds(2);
+  EXPECT_EQ(Read("a.html"), AsConsole("<p>made</p>\n"));
+  EXPECT_EQ(Finish(),
+            AsConsole(Build({"Building page 'a.html'...Couldn't include file 'later/part.html'\n"
+                             " done"}) +
+                      Rebuilding("later/part.html") + Build({"a.html"})));
+}
+
+TEST_F(WatchTest, RebuildsWhenAnIncludeIsRemoved) {
+  Watch();
+  fs::remove(folder / "part.html");
+  AwaitBuilds(2);
+  EXPECT_EQ(Read("a.html"), AsConsole("<p></p>\n"));
+  EXPECT_EQ(Finish(),
+            AsConsole(Build({"a.html", "b.html"}) + Rebuilding("part.html") +
+                      Build({"Building page 'a.html'...Couldn't include file 'part.html'\n done",
+                             "b.html"})));
+}
+
+// Told as now, a missing input is waited for: template.xml first, as the build reads
+// page.xml only once it has templates.
+TEST_F(WatchTest, WaitsForMissingInputs) {
+  fs::remove(folder / "template.xml");
+  fs::remove(folder / "page.xml");
+  ASSERT_TRUE(program.Start(Program(), {"--watch"}, folder));
+  const std::string noTemplates = "go\nNo template.xml file found!\n";
+  ASSERT_TRUE(program.WaitFor(AsConsole(noTemplates), 1, Generous)) << program.Console();
+  std::this_thread::sleep_for(Tick);
+  Write("template.xml", Templates);
+  const std::string noPages = "go\nTemplate Loaded...\nNo page.xml file found!\n";
+  ASSERT_TRUE(program.WaitFor(AsConsole(noPages), 1, Generous)) << program.Console();
+  Write("page.xml", "<pages><page output=\"a.html\"><text value=\"here\" /></page></pages>");
+  AwaitBuilds(1);
+  EXPECT_EQ(Read("a.html"), AsConsole("<p>here</p>\n"));
+  EXPECT_EQ(Finish(), AsConsole(noTemplates + Rebuilding("template.xml") + noPages +
+                                Rebuilding("page.xml") + Build({"a.html"})));
+}
+
+TEST_F(WatchTest, LeavesUnchangedPagesAlone) {
+  Watch();
+  fs::last_write_time(folder / "b.html", fs::file_time_type::clock::now() - std::chrono::hours(24));
+  // As the file system keeps it, to its own precision.
+  const fs::file_time_type old = fs::last_write_time(folder / "b.html");
+  Write("part.html", "two");
+  AwaitBuilds(2);
+  EXPECT_EQ(Read("a.html"), AsConsole("<p>two</p>\n"));
+  EXPECT_EQ(fs::last_write_time(folder / "b.html"), old);
+  Finish();
+}
+
+// Neither time passing nor a file beside the inputs made, written and removed is a change.
+TEST_F(WatchTest, BuildsNoMoreWhileNothingChanges) {
+  Watch();
+  Write("notes.txt", "one");
+  Write("notes.txt", "two");
+  fs::remove(folder / "notes.txt");
+  std::this_thread::sleep_for(Idle);
+  EXPECT_EQ(Finish(), AsConsole(Build({"a.html", "b.html"})));
+}
+
+// The page writes a file that is also an input: what a build writes itself is no change.
+TEST_F(WatchTest, APageThatIncludesItsOwnFileDoesNotLoop) {
+  Write("page.xml",
+        "<pages><page output=\"a.html\"><include value=\"part.html\" />"
+        "<include value=\"a.html\" /></page></pages>");
+  Write("a.html", "old");
+  Watch();
+  std::this_thread::sleep_for(Idle);
+  Write("part.html", "two");
+  AwaitBuilds(2);
+  std::this_thread::sleep_for(Idle);
+  EXPECT_EQ(Finish(), AsConsole(Build({"a.html"}) + Rebuilding("part.html") + Build({"a.html"})));
+  // Each build includes what the page's file held before it: the kept pages' rule.
+  EXPECT_EQ(Read("a.html"), AsConsole("<p>two" + AsConsole("<p>oneold</p>\n") + "</p>\n"));
+}
+
+// A build after a change gives exactly what a fresh process gives on the same inputs: the
+// same console and the same files. The site has what a build keeps: an include read by
+// every page (kept once read), more files, nested pages, problems told, a markup slip.
+TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
+  const std::vector<std::vector<std::string>> runs = {{}, {"-q"}};
+  for (const std::vector<std::string>& arguments : runs) {
+    SCOPED_TRACE(arguments.empty() ? "plain" : arguments.front());
+    fs::path watched = folder / "watched";
+    fs::path fresh = folder / "fresh";
+    for (const fs::path& site : {watched, fresh}) {
+      fs::remove_all(site);
+      fs::create_directories(site);
+      std::ofstream(site / "template.xml", std::ios::binary)
+          << "<templates>\n"
+             "  <page><raw value=\"<h1>\" /><paste value=\"title\" /><raw value=\"</h1>\\n\" />"
+             "<dosubs /><if value=\"dated\"><date /></if><raw value=\"\\n\" /></page>\n"
+             "  <item><raw value=\"<li>\" /><paste value=\"text\" /><raw value=\"</li>\\n\" />"
+             "</item>\n"
+             "</templates>\n";
+      std::ofstream(site / "page.xml", std::ios::binary)
+          << "<pages>\n"
+             "  <page output=\"index.html\" title=\"Home\" dated=\"\">\n"
+             "    <include value=\"header.html\" /><item text=\"first\" /><unknown />\n"
+             "    <more value=\"more.xml\" />\n"
+             "  </page>\n"
+             "  <page output=\"other.html\" title=\"Other\">\n"
+             "    <include value=\"header.html\" /><include value=\"missing.html\" />\n"
+             "    <page output=\"inner.html\" title=\"Inner\"><include value=\"header.html\" />"
+             "</page>\n"
+             "  </page>\n"
+             "  <page output=\"more.html\" title=\"More\"><more value=\"more.xml\" /></page>\n"
+             "</pages>\n";
+      std::ofstream(site / "more.xml", std::ios::binary)
+          << "<more>\n  <!-- a note -->\n  <item text=\"from more\" />"
+             "<include value=\"header.html\" />\n</more>\n";
+      std::ofstream(site / "header.html", std::ios::binary) << "<header>v1</header>\n";
+    }
+    // A fresh process's console, on the sites as they stand.
+    auto freshConsole = [&]() {
+      WatchedProgram once;
+      std::vector<std::string> onceArguments = arguments;
+      onceArguments.push_back("--keep-unchanged");
+      EXPECT_TRUE(once.Start(Program(), onceArguments, fresh));
+      EXPECT_EQ(once.WaitForExit(Generous), 0);
+      return once.Console();
+    };
+    const std::string first = freshConsole();
+    EXPECT_NE(first.find("Couldn't include file 'missing.html'"), std::string::npos);
+    WatchedProgram watch;
+    std::vector<std::string> watchArguments = arguments;
+    watchArguments.push_back("--watch");
+    ASSERT_TRUE(watch.Start(Program(), watchArguments, watched));
+    ASSERT_TRUE(watch.WaitFor(first, 1, Generous)) << watch.Console();
+    std::this_thread::sleep_for(Tick);
+    // As a checkout does: an include edited in place, to as many bytes, and the templates
+    // replaced by a rename, in both.
+    for (const fs::path& site : {watched, fresh}) {
+      std::ofstream(site / "header.html", std::ios::binary) << "<header>v2</header>\n";
+      std::ofstream(site / "template.new", std::ios::binary)
+          << "<templates>\n"
+             "  <page><raw value=\"<h2>\" /><paste value=\"title\" /><raw value=\"</h2>\\n\" />"
+             "<dosubs /></page>\n"
+             "  <item><raw value=\"* \" /><paste value=\"text\" /><raw value=\"\\n\" /></item>\n"
+             "</templates>\n";
+      fs::rename(site / "template.new", site / "template.xml");
+    }
+    const std::string again = freshConsole();
+    const std::string rebuilding =
+        arguments.empty()
+            ? AsConsole("Rebuilding after changes to 'template.xml' and 1 more file...\n")
+            : "";
+    const std::string whole = first + rebuilding + again;
+    EXPECT_TRUE(watch.WaitFor(whole, 1, Generous));
+    EXPECT_EQ(watch.Console(), whole);
+
+    // The same files, byte for byte. A quiet build tells nothing once its last page is
+    // written: its files are waited for.
+    auto filesOf = [](const fs::path& site) {
+      std::map<std::string, std::string> files;
+      for (const fs::directory_entry& entry : fs::directory_iterator(site))
+        files[entry.path().filename().string()] = ReadAll(entry.path());
+      return files;
+    };
+    const std::map<std::string, std::string> freshFiles = filesOf(fresh);
+    std::map<std::string, std::string> watchedFiles = filesOf(watched);
+    for (auto end = std::chrono::steady_clock::now() + Generous;
+         watchedFiles != freshFiles && std::chrono::steady_clock::now() < end;
+         watchedFiles = filesOf(watched))
+      std::this_thread::sleep_for(Tick);
+    EXPECT_EQ(watchedFiles, freshFiles);
+    EXPECT_NE(watchedFiles["index.html"].find("v2"), std::string::npos);
+    if (CanInterrupt) {
+      watch.Signal(SIGINT);
+      EXPECT_EQ(watch.WaitForExit(Generous), 0);
+    }
+  }
+}
+
+#ifndef _WIN32
+TEST_F(WatchTest, AnInterruptBetweenBuildsEndsTheWatchAtOnce) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    WatchedProgram watch;
+    ASSERT_TRUE(watch.Start(Program(), {"--watch"}, folder));
+    ASSERT_TRUE(watch.WaitFor(BuildDone, 1, Generous)) << watch.Console();
+    ASSERT_TRUE(watch.Signal(signal));
+    EXPECT_EQ(watch.WaitForExit(Generous), 0);
+    EXPECT_EQ(watch.Console(), Build({"a.html", "b.html"}));
+  }
+}
+
+// A named pipe as a page's file: opening it waits for a reader, and writing into it waits
+// once the pipe is full. Read by a test, it tells when the build is in that page.
+class Fifo {
+ public:
+  explicit Fifo(const fs::path& path) : path_(path) { created_ = mkfifo(path.c_str(), 0666) == 0; }
+  ~Fifo() { Close(); }
+  bool Created() const { return created_; }
+
+  // Opens the reading end, which takes no writer.
+  bool Open() {
+    descriptor_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    return descriptor_ >= 0;
+  }
+
+  // Waits up to `timeout` for the writer to have written something.
+  bool AwaitBytes(milliseconds timeout) {
+    pollfd wait = {descriptor_, POLLIN, 0};
+    return poll(&wait, 1, static_cast<int>(timeout.count())) == 1 && (wait.revents & POLLIN) != 0;
+  }
+
+  // Reads until the writer closes its end, up to `timeout` in all; the bytes, and whether it
+  // closed. Linux tells a reader that the writer left only once one came.
+  bool ReadToEnd(milliseconds timeout, std::string& bytes) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      auto left = std::chrono::duration_cast<milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0)
+        return false;
+      pollfd wait = {descriptor_, POLLIN, 0};
+      if (poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+        continue;
+      char block[65536];
+      ssize_t got = read(descriptor_, block, sizeof block);
+      if (got > 0)
+        bytes.append(block, static_cast<std::size_t>(got));
+      else if (got == 0 || (wait.revents & POLLHUP) != 0)
+        return true;
+    }
+  }
+
+  // Opens, reads to the end and closes: one build's page.
+  bool ReadPage(milliseconds timeout, std::string& bytes) {
+    bool read = Open() && ReadToEnd(timeout, bytes);
+    Close();
+    return read;
+  }
+
+  void Close() {
+    if (descriptor_ >= 0)
+      close(descriptor_);
+    descriptor_ = -1;
+  }
+
+ private:
+  fs::path path_;
+  bool created_ = false;
+  int descriptor_ = -1;
+};
+
+const char* const PagesAroundAPipe =
+    "<pages>\n"
+    "  <page output=\"first.html\"><text value=\"first\" /></page>\n"
+    "  <page output=\"pipe.html\"><include value=\"big.html\" /></page>\n"
+    "  <page output=\"last.html\"><text value=\"last\" /></page>\n"
+    "</pages>\n";
+
+// Interrupted while it writes a page, the watch writes that page whole and begins no other.
+TEST_F(WatchTest, AnInterruptDuringABuildFinishesThePageBeingWritten) {
+  Write("page.xml", PagesAroundAPipe);
+  // Larger than a pipe holds, so that the page's writing waits for the test to read it.
+  const std::string big(256 * 1024, 'x');
+  Write("big.html", big);
+  Fifo pipe(folder / "pipe.html");
+  if (!pipe.Created())
+    GTEST_SKIP() << "no named pipe can be made here";
+  ASSERT_TRUE(pipe.Open());
+  ASSERT_TRUE(program.Start(Program(), {"--watch"}, folder));
+  ASSERT_TRUE(pipe.AwaitBytes(Generous)) << program.Console();
+  ASSERT_TRUE(program.Signal(SIGINT));
+  std::string page;
+  ASSERT_TRUE(pipe.ReadToEnd(Generous, page));
+  EXPECT_EQ(program.WaitForExit(Generous), 0);
+  EXPECT_EQ(page, "<p>" + big + "</p>\n");
+  EXPECT_EQ(program.Console(),
+            "go\nTemplate Loaded...\nPages Loaded...\n"
+            "Building page 'first.html'... done\n"
+            "Building page 'pipe.html'... done\n");
+  EXPECT_FALSE(fs::exists(folder / "last.html"));
+}
+
+// An input edited after the build read it, while the build goes on, makes another build.
+TEST_F(WatchTest, RebuildsForAnEditWhileABuildRuns) {
+  Write("page.xml",
+        "<pages>\n"
+        "  <page output=\"a.html\"><include value=\"part.html\" /></page>\n"
+        "  <page output=\"pipe.html\"><text value=\"pipe\" /></page>\n"
+        "</pages>\n");
+  Fifo pipe(folder / "pipe.html");
+  if (!pipe.Created())
+    GTEST_SKIP() << "no named pipe can be made here";
+  ASSERT_TRUE(program.Start(Program(), {"--watch"}, folder));
+  std::string page;
+  ASSERT_TRUE(pipe.ReadPage(Generous, page));
+  AwaitBuilds(1);
+  Write("part.html", "two");
+  // The second build has read part.html, and waits for the pipe to be read.
+  ASSERT_TRUE(program.WaitFor("Building page 'a.html'... done\n", 2, Generous));
+  Write("part.html", "six");
+  ASSERT_TRUE(pipe.ReadPage(Generous, page));
+  ASSERT_TRUE(pipe.ReadPage(Generous, page));
+  AwaitBuilds(3);
+  EXPECT_EQ(Read("a.html"), "<p>six</p>\n");
+  EXPECT_EQ(Finish(), Build({"a.html", "pipe.html"}) + Rebuilding("part.html") +
+                          Build({"a.html", "pipe.html"}) + Rebuilding("part.html") +
+                          Build({"a.html", "pipe.html"}));
+}
+
+// Without --watch the signals are the system's: the program ends at once, in the middle of
+// the build.
+TEST_F(WatchTest, WithoutWatchAnInterruptEndsTheProgramAtOnce) {
+  Write("page.xml", PagesAroundAPipe);
+  Write("big.html", "big");
+  Fifo pipe(folder / "pipe.html");
+  if (!pipe.Created())
+    GTEST_SKIP() << "no named pipe can be made here";
+  ASSERT_TRUE(program.Start(Program(), {}, folder));
+  // Waiting for a reader of the pipe, or about to.
+  ASSERT_TRUE(program.WaitFor("Building page 'first.html'... done\n", 1, Generous));
+  ASSERT_TRUE(program.Signal(SIGINT));
+  EXPECT_EQ(program.WaitForExit(Generous), -SIGINT);
+  EXPECT_FALSE(fs::exists(folder / "last.html"));
+}
+#endif
+
+}  // namespace

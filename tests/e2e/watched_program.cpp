@@ -1,0 +1,69 @@
+#include "watched_program.h"
+
+WatchedProgram::~WatchedProgram() {
+  if (running_) {
+    Kill();
+    Reap(std::chrono::seconds(10));
+    running_ = false;
+  }
+  // The console's writing end closes with the program, and the reader sees its end.
+  if (reader_.joinable())
+    reader_.join();
+  CloseHandles();
+}
+
+bool WatchedProgram::Start(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& folder) {
+  if (!Spawn(program, arguments, folder))
+    return false;
+  running_ = true;
+  reader_ = std::thread([this] { ReadOutput(); });
+  return true;
+}
+
+bool WatchedProgram::WaitFor(const std::string& text, int times,
+                             std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] {
+    return Occurrences(printed_, text) >= times || closed_;
+  }) && Occurrences(printed_, text) >= times;
+}
+
+std::string WatchedProgram::Console() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return printed_;
+}
+
+int WatchedProgram::WaitForExit(std::chrono::milliseconds timeout) {
+  if (running_) {
+    if (!Reap(timeout)) {
+      Kill();
+      Reap(std::chrono::seconds(10));
+      status_ = KilledAfterTimeout;
+    }
+    running_ = false;
+  }
+  if (reader_.joinable())
+    reader_.join();
+  return status_;
+}
+
+void WatchedProgram::Append(const char* bytes, std::size_t length) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  printed_.append(bytes, length);
+  changed_.notify_all();
+}
+
+void WatchedProgram::Ended() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  closed_ = true;
+  changed_.notify_all();
+}
+
+int Occurrences(const std::string& console, const std::string& text) {
+  int count = 0;
+  for (std::size_t at = console.find(text); at != std::string::npos;
+       at = console.find(text, at + text.size()))
+    ++count;
+  return count;
+}

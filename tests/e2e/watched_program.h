@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A program run in a folder of its own, its console (standard output and standard error, in
+// one stream) read on a thread as it comes, so that a test can wait for what it prints, with
+// a timeout, poke it and end it. A test never hangs on it: every wait has a timeout, and a
+// program still running when its WatchedProgram goes is killed.
+class WatchedProgram {
+ public:
+  WatchedProgram() = default;
+  WatchedProgram(const WatchedProgram&) = delete;
+  WatchedProgram& operator=(const WatchedProgram&) = delete;
+  ~WatchedProgram();
+
+  // Starts `program` with `arguments` in `folder`; false when it cannot be started.
+  bool Start(const std::string& program, const std::vector<std::string>& arguments,
+             const std::filesystem::path& folder);
+
+  // Waits up to `timeout` for the console to hold `text` `times` times, or more; false when it
+  // did not by then, or the program ended before.
+  bool WaitFor(const std::string& text, int times, std::chrono::milliseconds timeout);
+
+  // What the program printed so far.
+  std::string Console();
+
+  // Sends the signal `signal` (SIGINT, SIGTERM); false where signals cannot be sent.
+  bool Signal(int signal);
+
+  // Waits up to `timeout` for the program to end, and kills it when it did not. Gives its exit
+  // status; -N when signal N ended it (POSIX); KilledAfterTimeout when it had to be killed.
+  int WaitForExit(std::chrono::milliseconds timeout);
+
+  // What WaitForExit gives for a program that did not end in time.
+  static constexpr int KilledAfterTimeout = -1000;
+
+ private:
+  // The platform's part: starting, reading, signalling, waiting and killing.
+  bool Spawn(const std::string& program, const std::vector<std::string>& arguments,
+             const std::filesystem::path& folder);
+  void ReadOutput();
+  // Waits up to `timeout` for the end; false when the program still runs.
+  bool Reap(std::chrono::milliseconds timeout);
+  void Kill();
+  void CloseHandles();
+
+  // Appends what the program printed, for the waits.
+  void Append(const char* bytes, std::size_t length);
+  void Ended();
+
+  // The process (pid or handle) and the reading end of its console.
+  std::intptr_t process_ = -1;
+  std::intptr_t console_ = -1;
+  bool running_ = false;
+  int status_ = 0;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string printed_;
+  bool closed_ = false;
+};
+
+// Counts the times `text` stands in `console`, the ones after another not overlapping it.
+int Occurrences(const std::string& console, const std::string& text);
