@@ -3,12 +3,6 @@
 // 64 handles, the interrupt's among them, so more folders than that are not watched at all.
 #include "system/file_events.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <chrono>
