@@ -196,9 +196,9 @@ std::string UsageText() {
   }
   text +=
       "\n"
-      "Exit status: 0 when the build ran to its end, 1 with --strict when it told of a\n"
-      "problem, 2 for a command line it cannot follow or a folder it cannot enter, 3 when\n"
-      "memory ran out and the build stopped.\n"
+      "Exit status: 0 when the build ran to its end (or a watch was interrupted), 1 with\n"
+      "--strict when it told of a problem, 2 for a command line it cannot follow or a folder\n"
+      "it cannot enter, 3 when memory ran out and the build stopped.\n"
       "\n"
       "The manual page (man pagebuilder) has the rest: the markup, the directives and every\n"
       "message.\n";
