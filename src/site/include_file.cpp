@@ -55,6 +55,12 @@ bool CopyToPage(InputFile& file, const char* name, bool keep) {
     else
       buffer.reset();
     if (!buffer || file.Failed) {
+      // A page written as it goes opened its file when it began, and read no more once that
+      // failed; a page that gathers opens its file now, so that it meets the same, told the
+      // same way.
+      WritePageAsItGoes();
+      if (PageFailed())
+        return true;
       MarkPageFailed();
       return false;
     }

@@ -402,6 +402,12 @@ bool PageFailed() {
   return page->Failed || page->Spoiled;
 }
 
+void WritePageAsItGoes() {
+  BegunPage* page = Current();
+  if (page != nullptr && page->Mode == PageMode::Gathered)
+    StreamFromHere(*page);
+}
+
 void MarkPageFailed() {
   if (BegunPage* page = Current())
     page->Spoiled = true;

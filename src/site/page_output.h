@@ -67,6 +67,10 @@ void WriteBlockToPage(const char* bytes, std::size_t length);
 // it would be in vain.
 bool PageFailed();
 
+// The page being built is written as it goes from here: when it gathers, its file is opened
+// now and takes what was gathered.
+void WritePageAsItGoes();
+
 // Marks the page being built as spoiled: what its file holds is not what was asked, although
 // what it gathers still reaches the file.
 void MarkPageFailed();

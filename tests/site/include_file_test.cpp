@@ -123,6 +123,65 @@ TEST_F(CopyToPageTest, AFileThatCannotBeReadWholeIsToldAndSpoilsOnlyAPageItReach
   }
 }
 
+// However a page reaches its file (written as it goes, gathered to be kept, or gathered to be
+// written on another thread), an include that cannot be read whole is told, and spoils the
+// page, as it does in a page written as it goes: whose file did not open, the include is cut
+// short by that and not told, once pieces of it were read.
+TEST_F(CopyToPageTest, AnIncludeCutShortIsToldTheSameWhereverThePageGathers) {
+  if (!fs::is_character_file("/dev/zero"))
+    GTEST_SKIP() << "no /dev/zero here";
+  struct Mode {
+    const char* name;
+    bool kept;
+    int threads;
+  };
+  const Mode modes[] = {{"written as it goes", false, 1},
+                        {"gathered to be kept", true, 1},
+                        {"gathered for another thread", false, 2}};
+  struct Case {
+    const char* name;
+    bool opens;
+    // Where the device is taken to end, past which it still gives bytes.
+    std::size_t end;
+    bool told;
+    bool written;
+  };
+  const Case cases[] = {
+      {"in the first read", true, 100, true, true},
+      {"after a piece", true, LargestWholeInclude + 10, true, false},
+      {"in the first read, the file not opening", false, 100, true, false},
+      {"after a piece, the file not opening", false, LargestWholeInclude + 10, false, false},
+  };
+  for (const Mode& m : modes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(m.name) + ", " + c.name);
+      KeepUnchangedPages(m.kept);
+      WritePagesOnThreads(m.threads);
+      fs::path path = c.opens ? folder / "page.html" : folder / "missing" / "page.html";
+      ASSERT_EQ(BeginPage(path.string().c_str(), true), c.opens || m.kept || m.threads > 1);
+      WriteToPage("<", 1);
+      InputFile file;
+      file.Stream = std::fopen("/dev/zero", "rb");
+      ASSERT_NE(file.Stream, nullptr);
+      file.Device = true;
+      file.Looked = c.end;
+      EXPECT_EQ(CopyToPage(file, "/dev/zero"), !c.told);
+      WriteToPage(">", 1);
+      EXPECT_EQ(EndPage(), c.written);
+      WritePagesInTurn();
+      KeepUnchangedPages(false);
+      if (c.opens) {
+        std::size_t copied = c.end > LargestWholeInclude ? LargestWholeInclude : 0;
+        std::string page = ReadAll(path);
+        EXPECT_EQ(page.size(), copied + 2);
+        EXPECT_TRUE(page == "<" + std::string(copied, '\0') + ">");
+      }
+      std::error_code ignored;
+      fs::remove(path, ignored);
+    }
+  }
+}
+
 // A page written as it goes that includes its own file would grow by each piece copied into
 // it, and the copy would never reach the end: past a piece, such an include cannot be read
 // whole, and is not copied. A smaller one is read whole before any of it is written. A page
