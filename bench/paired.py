@@ -24,9 +24,10 @@ def main():
         sys.exit(__doc__)
     site, mode, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
     programs = []
-    for spec in sys.argv[4:]:
-        name, _, command = spec.partition("=")
-        programs.append((name, [os.path.abspath(command.split(",")[0])] + command.split(",")[1:]))
+    for argument in sys.argv[4:]:
+        name, _, command = argument.partition("=")
+        words = command.split(",")
+        programs.append((name, [os.path.abspath(words[0])] + words[1:]))
     extra = ["--keep-unchanged"] if mode == "keep" else []
     env = dict(os.environ, SOURCE_DATE_EPOCH="1072310400")
     times = {name: [] for name, _ in programs}
