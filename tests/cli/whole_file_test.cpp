@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "temp_folder.h"
+#include "text_stream.h"
 
 namespace {
 
@@ -23,32 +24,17 @@ class WholeFile : public TempFolderTest {
   }
 };
 
-// What a text file of this system holds for `text`.
-std::string AsText(const std::string& text) {
-#ifdef _WIN32
-  std::string stored;
-  for (char c : text) {
-    if (c == '\n')
-      stored += '\r';
-    stored += c;
-  }
-  return stored;
-#else
-  return text;
-#endif
-}
-
 TEST_F(WholeFile, WritesANewFileAndLeavesNoTemporaryOne) {
   std::string path = (folder / "site.d").string();
   ASSERT_TRUE(WriteFileWhole(path, "a: \\\n b\n\nb:\n"));
-  EXPECT_EQ(ReadAll(path), AsText("a: \\\n b\n\nb:\n"));
+  EXPECT_EQ(ReadAll(path), AsTextStream("a: \\\n b\n\nb:\n"));
   EXPECT_EQ(Entries(), std::vector<std::string>{"site.d"});
 }
 
 TEST_F(WholeFile, ReplacesAFileThatIsThere) {
   std::string path = Write("site.d", "an older rule, longer than the new one\n");
   ASSERT_TRUE(WriteFileWhole(path, "a:\n"));
-  EXPECT_EQ(ReadAll(path), AsText("a:\n"));
+  EXPECT_EQ(ReadAll(path), AsTextStream("a:\n"));
   EXPECT_EQ(Entries(), std::vector<std::string>{"site.d"});
 }
 
@@ -62,7 +48,7 @@ TEST_F(WholeFile, PutsANewFileInTheOldOnesPlace) {
   if (linked)
     GTEST_SKIP() << "no hard link here: " << linked.message();
   ASSERT_TRUE(WriteFileWhole(path, "a:\n"));
-  EXPECT_EQ(ReadAll(path), AsText("a:\n"));
+  EXPECT_EQ(ReadAll(path), AsTextStream("a:\n"));
   EXPECT_EQ(ReadAll(folder / "other name"), "older\n");
 }
 

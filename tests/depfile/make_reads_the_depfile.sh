@@ -12,20 +12,8 @@ if ! make --version 2>/dev/null | grep -q "GNU Make"; then
   echo "skipped: GNU make is not installed (apt-get install make)"
   exit 77
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp -R "$here/site/." "$work"
-cp "$here/Makefile" "$work"
-cd "$work"
-mkdir bin
-ln -s "$program" bin/pagebuilder
-PATH="$work/bin:$PATH"
-export PATH
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
+build_file=Makefile
+. "$here/in_a_copy_of_the_site.sh"
 # Whether make finds the pages up to date: make -q's status, 0 when they are, 1 when not.
 up_to_date() {
   status=0

@@ -12,20 +12,8 @@ if ! command -v ninja >/dev/null 2>&1; then
   echo "skipped: ninja is not installed (apt-get install ninja-build)"
   exit 77
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp -R "$here/site/." "$work"
-cp "$here/build.ninja" "$work"
-cd "$work"
-mkdir bin
-ln -s "$program" bin/pagebuilder
-PATH="$work/bin:$PATH"
-export PATH
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
+build_file=build.ninja
+. "$here/in_a_copy_of_the_site.sh"
 # Whether ninja would build nothing.
 up_to_date() {
   out=$(ninja -n) || { echo "$out"; fail "ninja -n failed"; }

@@ -59,6 +59,7 @@
 
 #include "generated_site.h"
 #include "pause.h"
+#include "text_stream.h"
 
 // AddressSanitizer and ThreadSanitizer reserve terabytes of address space before main, so no
 // limit on the address space can hold a program built with either.
@@ -79,21 +80,6 @@ std::string ReadBytes(const fs::path& path) {
   std::ostringstream bytes;
   bytes << file.rdbuf();
   return bytes.str();
-}
-
-// What a text stream of this platform stores for `text` written to it.
-std::string AsTextStream(const std::string& text) {
-#ifdef _WIN32
-  std::string stored;
-  for (char c : text) {
-    if (c == '\n')
-      stored += '\r';
-    stored += c;
-  }
-  return stored;
-#else
-  return text;
-#endif
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

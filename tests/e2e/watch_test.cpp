@@ -30,6 +30,7 @@
 #endif
 
 #include "temp_folder.h"
+#include "text_stream.h"
 #include "watched_program.h"
 
 namespace {
@@ -55,21 +56,6 @@ constexpr bool CanInterrupt = true;
 std::string Program() {
   const char* chosen = std::getenv("PAGEBUILDER");
   return chosen != nullptr && *chosen != '\0' ? chosen : PAGEBUILDER_PROGRAM;
-}
-
-// What the console shows of `text`: on Windows a text stream, CR LF for each line feed.
-std::string AsConsole(const std::string& text) {
-#ifdef _WIN32
-  std::string shown;
-  for (char c : text) {
-    if (c == '\n')
-      shown += '\r';
-    shown += c;
-  }
-  return shown;
-#else
-  return text;
-#endif
 }
 
 const std::string BuildDone = "Pages Written... Done!\n";
@@ -117,7 +103,7 @@ class WatchTest : public TempFolderTest {
   // more. An edit right after may come before the watch looks at the inputs: it is seen as
   // made while the build ran, by its time.
   void AwaitBuilds(int builds) {
-    ASSERT_TRUE(program.WaitFor(AsConsole(BuildDone), builds, Generous))
+    ASSERT_TRUE(program.WaitFor(AsTextStream(BuildDone), builds, Generous))
         << "waited for " << builds << " builds; the console holds:\n"
         << program.Console();
     std::this_thread::sleep_for(Tick);
@@ -152,8 +138,8 @@ TEST_F(WatchTest, RebuildsAfterAnEditInPlace) {
   // As many bytes as before: the file's time tells the edit.
   Write("part.html", "two");
   AwaitBuilds(2);
-  EXPECT_EQ(Read("a.html"), AsConsole("<p>two</p>\n"));
-  EXPECT_EQ(Finish(), AsConsole(Build({"a.html", "b.html"}) + Rebuilding("part.html") +
+  EXPECT_EQ(Read("a.html"), AsTextStream("<p>two</p>\n"));
+  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Rebuilding("part.html") +
                                 Build({"a.html", "b.html"})));
 }
 
@@ -167,7 +153,7 @@ TEST_F(WatchTest, RebuildsAfterASaveByRename) {
   std::this_thread::sleep_for(Idle);
   EXPECT_EQ(Read("a.html"), "[one]");
   EXPECT_EQ(Read("b.html"), "[b]");
-  EXPECT_EQ(Finish(), AsConsole(Build({"a.html", "b.html"}) + Rebuilding("template.xml") +
+  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Rebuilding("template.xml") +
                                 Build({"a.html", "b.html"})));
 }
 
@@ -182,7 +168,7 @@ TEST_F(WatchTest, MakesOneBuildOfChangesCloseTogether) {
   Write("template.xml", std::string(Templates) + "\n");
   AwaitBuilds(2);
   std::this_thread::sleep_for(Idle);
-  EXPECT_EQ(Finish(), AsConsole(Build({"a.html", "b.html"}) +
+  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) +
                                 "Rebuilding after changes to 'template.xml' and 2 more "
                                 "files...\n" +
                                 Build({"a.html"})));
@@ -200,8 +186,8 @@ TEST_F(WatchTest, BuildsOnceTheEditsStop) {
   }
   AwaitBuilds(2);
   std::this_thread::sleep_for(Idle);
-  EXPECT_EQ(Read("a.html"), AsConsole("<p>" + part + "</p>\n"));
-  EXPECT_EQ(Finish(), AsConsole(Build({"a.html", "b.html"}) + Rebuilding("part.html") +
+  EXPECT_EQ(Read("a.html"), AsTextStream("<p>" + part + "</p>\n"));
+  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Rebuilding("part.html") +
                                 Build({"a.html", "b.html"})));
 }
 
@@ -216,9 +202,9 @@ TEST_F(WatchTest, RebuildsWhenAMissingIncludeIsMade) {
   std::this_thread::sleep_for(Idle / 4);
   Write("later/part.html", "made");
   AwaitBuilds(2);
-  EXPECT_EQ(Read("a.html"), AsConsole("<p>made</p>\n"));
+  EXPECT_EQ(Read("a.html"), AsTextStream("<p>made</p>\n"));
   EXPECT_EQ(Finish(),
-            AsConsole(Build({"Building page 'a.html'...Couldn't include file 'later/part.html'\n"
+            AsTextStream(Build({"Building page 'a.html'...Couldn't include file 'later/part.html'\n"
                              " done"}) +
                       Rebuilding("later/part.html") + Build({"a.html"})));
 }
@@ -227,9 +213,9 @@ TEST_F(WatchTest, RebuildsWhenAnIncludeIsRemoved) {
   Watch();
   fs::remove(folder / "part.html");
   AwaitBuilds(2);
-  EXPECT_EQ(Read("a.html"), AsConsole("<p></p>\n"));
+  EXPECT_EQ(Read("a.html"), AsTextStream("<p></p>\n"));
   EXPECT_EQ(Finish(),
-            AsConsole(Build({"a.html", "b.html"}) + Rebuilding("part.html") +
+            AsTextStream(Build({"a.html", "b.html"}) + Rebuilding("part.html") +
                       Build({"Building page 'a.html'...Couldn't include file 'part.html'\n done",
                              "b.html"})));
 }
@@ -241,15 +227,15 @@ TEST_F(WatchTest, WaitsForMissingInputs) {
   fs::remove(folder / "page.xml");
   ASSERT_TRUE(program.Start(Program(), {"--watch"}, folder));
   const std::string noTemplates = "go\nNo template.xml file found!\n";
-  ASSERT_TRUE(program.WaitFor(AsConsole(noTemplates), 1, Generous)) << program.Console();
+  ASSERT_TRUE(program.WaitFor(AsTextStream(noTemplates), 1, Generous)) << program.Console();
   std::this_thread::sleep_for(Tick);
   Write("template.xml", Templates);
   const std::string noPages = "go\nTemplate Loaded...\nNo page.xml file found!\n";
-  ASSERT_TRUE(program.WaitFor(AsConsole(noPages), 1, Generous)) << program.Console();
+  ASSERT_TRUE(program.WaitFor(AsTextStream(noPages), 1, Generous)) << program.Console();
   Write("page.xml", "<pages><page output=\"a.html\"><text value=\"here\" /></page></pages>");
   AwaitBuilds(1);
-  EXPECT_EQ(Read("a.html"), AsConsole("<p>here</p>\n"));
-  EXPECT_EQ(Finish(), AsConsole(noTemplates + Rebuilding("template.xml") + noPages +
+  EXPECT_EQ(Read("a.html"), AsTextStream("<p>here</p>\n"));
+  EXPECT_EQ(Finish(), AsTextStream(noTemplates + Rebuilding("template.xml") + noPages +
                                 Rebuilding("page.xml") + Build({"a.html"})));
 }
 
@@ -260,7 +246,7 @@ TEST_F(WatchTest, LeavesUnchangedPagesAlone) {
   const fs::file_time_type old = fs::last_write_time(folder / "b.html");
   Write("part.html", "two");
   AwaitBuilds(2);
-  EXPECT_EQ(Read("a.html"), AsConsole("<p>two</p>\n"));
+  EXPECT_EQ(Read("a.html"), AsTextStream("<p>two</p>\n"));
   EXPECT_EQ(fs::last_write_time(folder / "b.html"), old);
   Finish();
 }
@@ -272,7 +258,7 @@ TEST_F(WatchTest, BuildsNoMoreWhileNothingChanges) {
   Write("notes.txt", "two");
   fs::remove(folder / "notes.txt");
   std::this_thread::sleep_for(Idle);
-  EXPECT_EQ(Finish(), AsConsole(Build({"a.html", "b.html"})));
+  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"})));
 }
 
 // The page writes a file that is also an input: what a build writes itself is no change.
@@ -286,9 +272,9 @@ TEST_F(WatchTest, APageThatIncludesItsOwnFileDoesNotLoop) {
   Write("part.html", "two");
   AwaitBuilds(2);
   std::this_thread::sleep_for(Idle);
-  EXPECT_EQ(Finish(), AsConsole(Build({"a.html"}) + Rebuilding("part.html") + Build({"a.html"})));
+  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html"}) + Rebuilding("part.html") + Build({"a.html"})));
   // Each build includes what the page's file held before it: the kept pages' rule.
-  EXPECT_EQ(Read("a.html"), AsConsole("<p>two" + AsConsole("<p>oneold</p>\n") + "</p>\n"));
+  EXPECT_EQ(Read("a.html"), AsTextStream("<p>two" + AsTextStream("<p>oneold</p>\n") + "</p>\n"));
 }
 
 // A build after a change gives exactly what a fresh process gives on the same inputs: the
@@ -360,7 +346,7 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
     const std::string again = freshConsole();
     const std::string rebuilding =
         arguments.empty()
-            ? AsConsole("Rebuilding after changes to 'template.xml' and 1 more file...\n")
+            ? AsTextStream("Rebuilding after changes to 'template.xml' and 1 more file...\n")
             : "";
     const std::string whole = first + rebuilding + again;
     EXPECT_TRUE(watch.WaitFor(whole, 1, Generous));

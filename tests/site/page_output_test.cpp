@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "site/build.h"
-#include "system/text_streams.h"
 #include "temp_folder.h"
+#include "text_stream.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -30,17 +30,6 @@ std::string Text(std::size_t size, char tag) {
   for (std::size_t i = 0; i < size; i += 97)
     text[i] = static_cast<char>('0' + (i / 97) % 10);
   return text;
-}
-
-// What a text stream stores for `text` on this system.
-std::string Stored(const std::string& text) {
-  std::string stored;
-  for (char c : text) {
-    if (c == '\n' && TextStreamsStoreCrLf)
-      stored += '\r';
-    stored += c;
-  }
-  return stored;
 }
 
 // Pages written into a folder of the test's own.
@@ -108,8 +97,8 @@ TEST_F(PageOutputTest, WritesTextsOfEverySizeInOrder) {
       expected += text;
     }
     std::string page = ClosePage();
-    ASSERT_EQ(page.size(), Stored(expected).size());
-    EXPECT_TRUE(page == Stored(expected));
+    ASSERT_EQ(page.size(), AsTextStream(expected).size());
+    EXPECT_TRUE(page == AsTextStream(expected));
   }
 }
 
@@ -199,10 +188,10 @@ TEST_F(KeptPagesTest, CompareLineEndsAsTheFileStoresThem) {
     bool untouched;
   };
   const Case cases[] = {
-      {"as stored", Stored(page), true},
-      {"stored, a line end short", Stored(page.substr(0, page.size() - 6)) + "three", false},
+      {"as stored", AsTextStream(page), true},
+      {"stored, a line end short", AsTextStream(page.substr(0, page.size() - 6)) + "three", false},
       {"a carriage return where a line feed was", "one\rtwo\n\nthree", false},
-      {"a line end doubled", Stored("one\n\ntwo\n\nthree"), false},
+      {"a line end doubled", AsTextStream("one\n\ntwo\n\nthree"), false},
   };
   KeepUnchangedPages(true);
   for (const Case& c : cases) {
@@ -217,7 +206,7 @@ TEST_F(KeptPagesTest, CompareLineEndsAsTheFileStoresThem) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    EXPECT_EQ(bytes.str(), Stored(page));
+    EXPECT_EQ(bytes.str(), AsTextStream(page));
     EXPECT_EQ(fs::last_write_time(file) == old, c.untouched);
   }
   KeepUnchangedPages(false);
