@@ -62,10 +62,10 @@ struct Keys {
   std::size_t Blocks = 0;
 };
 
-// The builder's, but for Shared.
 // A writer's stack: writing and comparing a page's file takes little of it.
 constexpr std::size_t WriterStackBytes = std::size_t{256} << 10;
 
+// The builder's, but for Shared.
 struct Writers {
   Exchange Shared;
   std::vector<Thread> Threads;
@@ -235,12 +235,8 @@ void HandOver(PageJob* job) {
   // so that it is woken once for many pages.
   if (writers.PagesInFlight > 0 &&
       (writers.PagesInFlight >= MaxPagesInFlight ||
-       (writers.BlocksInFlight + keys.Blocks) * PageBlockBytes > MaxBytesInFlight)) {
-    std::size_t pages = writers.PagesInFlight / 2;
-    std::size_t blocks = writers.BlocksInFlight / 2;
-    while (writers.PagesInFlight > pages && writers.BlocksInFlight > blocks)
-      Collect(writers, writers.PagesInFlight - pages);
-  }
+       (writers.BlocksInFlight + keys.Blocks) * PageBlockBytes > MaxBytesInFlight))
+    Collect(writers, writers.PagesInFlight - writers.PagesInFlight / 2);
   // What takes memory comes first, and is undone when memory runs out: the job is then not in
   // flight, and stays its caller's.
   const Keys& kept = writers.InFlight.emplace(job, std::move(keys)).first->second;
