@@ -330,6 +330,10 @@ void TellPageIsAMarkupFile(const char* output) {
   Problem("Couldn't write page " + Quoted(output) + ": it is a markup file of this build");
 }
 
+void TellPageIsThePageList(const char* output) {
+  Problem("Couldn't write page " + Quoted(output) + ": it is the list of pages that --prune keeps");
+}
+
 void TellMoreNotRead(const char* name) {
   Problem("Couldn't more the file " + Quoted(name));
 }
@@ -361,7 +365,7 @@ void TellDepfileNameUnheld(const char* file, const char* name) {
           ": a make rule cannot hold the name " + Quoted(Spelled(name).c_str()));
 }
 
-void ReportReadProblem(const char* name, const ReadReport& report) {
+bool ReportReadProblem(const char* name, const ReadReport& report) {
   // A line for each thing to tell, in the order in which they stand in the file; of two at
   // one place, the slip comes first, then the cut.
   struct Line {
@@ -380,6 +384,7 @@ void ReportReadProblem(const char* name, const ReadReport& report) {
                    [](const Line& a, const Line& b) { return a.Offset < b.Offset; });
   for (int i = 0; i != count; ++i)
     Problem(lines[i].Text(name, report));
+  return count > 0;
 }
 
 void TellUsage(const char* text) {
@@ -414,6 +419,16 @@ void TellPageChangedLeft(const char* name) {
   Problem("Left " + Quoted(name) + " as it is: it changed since pagebuilder wrote it");
 }
 
+void TellPageNotTheFileWritten(const char* name) {
+  Problem("Left " + Quoted(name) +
+          " as it is: it is not the file pagebuilder wrote, though it holds the same bytes");
+}
+
+void TellPageOutsideLeft(const char* name) {
+  Problem("Left " + Quoted(name) +
+          " as it is: it is outside the folder the build runs in, and no longer listed");
+}
+
 void TellPageNotRemoved(const char* name) {
   Problem("Couldn't remove " + Quoted(name) + ", which no page writes any more");
 }
@@ -422,6 +437,12 @@ void TellPageListNotRead(const char* list, long long line) {
   std::string where = line > 0 ? " at line " + std::to_string(line) : std::string();
   Problem("Couldn't read the list of pages " + Quoted(list) + where +
           "; nothing is removed, and the list is left as it is");
+}
+
+void TellPageListOutdated(const char* list) {
+  Problem("The list of pages " + Quoted(list) +
+          " is of an older format, which does not tell the files written; nothing is removed, "
+          "and the list is written anew");
 }
 
 void TellPageListNotWritten(const char* list) {

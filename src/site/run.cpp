@@ -34,6 +34,7 @@ void StartAfresh(const BuildSettings& settings) {
   ForgetAllIncludes();
   ForgetFolders();
   ForgetMarkupFilesRead();
+  NotePageList(settings.PageList);
   StartRecording(settings.Record);
   QuietConsole(settings.Quiet);
   KeepUnchangedPages(settings.KeepUnchanged);
@@ -61,7 +62,8 @@ bool Build() {
     return true;
   }
   NoteMarkupFileRead("page.xml");
-  ReportReadProblem("page.xml", report);
+  if (ReportReadProblem("page.xml", report))
+    RecordPageFileFault();
   TellPagesLoaded();
   {
     FileBeingRead reading("page.xml");
@@ -101,6 +103,7 @@ BuildOutcome RunBuild(const BuildSettings& settings) {
     std::set_new_handler(handler);
     outcome.OutOfMemory = true;
     outcome.ProblemsTold = ProblemsTold() - toldBefore;
+    outcome.PageFileFault = PageFileFaultRecorded();
     return outcome;
   }
   std::set_new_handler(handler);
@@ -108,6 +111,7 @@ BuildOutcome RunBuild(const BuildSettings& settings) {
   if (!TreesLeftAtExit())
     ReleaseDoneTrees();
   outcome.ProblemsTold = ProblemsTold() - toldBefore;
+  outcome.PageFileFault = PageFileFaultRecorded();
   return outcome;
 }
 
