@@ -227,27 +227,31 @@ TEST_F(PruneInASiteTest, NeverRemovesAFileOutsideTheFolder) {
   fs::create_directories(folder / "site-old");
   std::error_code failed;
   fs::create_directory_symlink("../outside", site / "linked", failed);
-  if (failed)
-    GTEST_SKIP() << "symbolic links cannot be made here: " << failed.message();
-  fs::create_directory_symlink("../outside/deeper", site / "climb");
-  fs::create_directory_symlink("sub", site / "inner");
+  bool links = !failed;
+  if (links) {
+    fs::create_directory_symlink("../outside/deeper", site / "climb");
+    fs::create_directory_symlink("sub", site / "inner");
+  }
   struct Case {
     const char* name;
     std::string entry;
     fs::path file;
+    bool throughLinks;
   };
   const Case cases[] = {
-      {"climbing out", "../outside/p2.txt", outside / "p2.txt"},
-      {"absolute", (outside / "p2.txt").string(), outside / "p2.txt"},
-      {"climbing out past a folder", "sub/../../outside/p2.txt", outside / "p2.txt"},
+      {"climbing out", "../outside/p2.txt", outside / "p2.txt", false},
+      {"absolute", (outside / "p2.txt").string(), outside / "p2.txt", false},
+      {"climbing out past a folder", "sub/../../outside/p2.txt", outside / "p2.txt", false},
       {"into a folder whose name begins as the site's", "../site-old/p2.txt",
-       folder / "site-old" / "p2.txt"},
-      {"through a linked folder", "linked/p2.txt", outside / "p2.txt"},
+       folder / "site-old" / "p2.txt", false},
+      {"through a linked folder", "linked/p2.txt", outside / "p2.txt", true},
       {"up from a linked folder, which is up from where it leads", "climb/../p2.txt",
-       outside / "p2.txt"},
+       outside / "p2.txt", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.throughLinks && !links)
+      continue;
     Put(c.file, "precious");
     ListAs(c.file, {c.entry});
     console.str("");
@@ -263,6 +267,8 @@ TEST_F(PruneInASiteTest, NeverRemovesAFileOutsideTheFolder) {
     PrunePages(Build(record), record);
     EXPECT_EQ(console.str().find("Left"), std::string::npos) << console.str();
   }
+  if (!links)
+    GTEST_SKIP() << "symbolic links cannot be made here: " << failed.message();
   // Through a linked folder that stays inside, a page of the site is removed as any other.
   Put(site / "sub" / "old.html", "old");
   ListAs(site / "sub" / "old.html", {"inner/old.html"});
@@ -456,19 +462,24 @@ TEST_F(PruneInASiteTest, PassesOverAFileGoneWhateverStandsInItsWay) {
 // The list names only files the next build may remove: none outside the folder, and none
 // reached through a symbolic link, whose target the link's name could never remove.
 TEST_F(PruneInASiteTest, ListsNoPageOutsideTheFolderNorWrittenThroughALink) {
+  fs::create_directories(site / "sub");
   std::error_code failed;
   fs::create_directory_symlink("../outside", site / "linked", failed);
-  if (failed)
-    GTEST_SKIP() << "symbolic links cannot be made here: " << failed.message();
-  fs::create_symlink("target.html", site / "link.html");
-  fs::create_directories(site / "sub");
-  fs::create_directory_symlink("sub", site / "inner");
+  bool links = !failed;
+  std::string pages =
+      "<p><page output=\"a.html\" /><page output=\"../outside/x.html\" />"
+      "<page output=\"" + (outside / "z.html").generic_string() + "\" />"
+      "<page output=\"sub/b.html\" />";
+  std::vector<std::string> listed = {"a.html", "sub/b.html"};
+  if (links) {
+    fs::create_symlink("target.html", site / "link.html");
+    fs::create_directory_symlink("sub", site / "inner");
+    pages += "<page output=\"link.html\" /><page output=\"linked/y.html\" />"
+             "<page output=\"inner/c.html\" />";
+    listed.push_back("inner/c.html");
+  }
   Put(site / "template.xml", "<t><page><raw value=\"[a]\" /></page></t>");
-  Put(site / "page.xml",
-      "<p><page output=\"a.html\" /><page output=\"link.html\" />"
-      "<page output=\"../outside/x.html\" /><page output=\"linked/y.html\" />"
-      "<page output=\"" + (outside / "z.html").string() + "\" />"
-      "<page output=\"inner/b.html\" /></p>");
+  Put(site / "page.xml", pages + "</p>");
   for (int jobs : {1, 3}) {
     SCOPED_TRACE(jobs);
     BuildRecord record;
@@ -477,10 +488,16 @@ TEST_F(PruneInASiteTest, ListsNoPageOutsideTheFolderNorWrittenThroughALink) {
     settings.Record = &record;
     settings.Jobs = jobs;
     PrunePages(RunBuild(settings), record);
-    EXPECT_EQ(ReadAll(site / "target.html"), "[a]");
     EXPECT_EQ(ReadAll(outside / "x.html"), "[a]");
-    EXPECT_EQ(Listed(), (std::vector<std::string>{"a.html", "inner/b.html"}));
+    EXPECT_EQ(ReadAll(outside / "z.html"), "[a]");
+    if (links) {
+      EXPECT_EQ(ReadAll(site / "target.html"), "[a]");
+      EXPECT_EQ(ReadAll(outside / "y.html"), "[a]");
+    }
+    EXPECT_EQ(Listed(), listed);
   }
+  if (!links)
+    GTEST_SKIP() << "symbolic links cannot be made here: " << failed.message();
 }
 
 // A named pipe in a page's place is no file pagebuilder wrote: it is told as changed, and never
