@@ -179,7 +179,8 @@ std::string ExplainReadLine(const char* name, const std::string& message, long l
       lines += Line(at(unclosed), "error",
                     "the start tag of the node " + Quoted(unclosed.Name) +
                         " begun here never ends") +
-               Hint("a quoted value without its closing quote runs on to the end of the file");
+               Hint("a quoted value without its closing quote, or an attribute without its '=', "
+                    "runs on to the end of the file");
     else
       lines += Line(at(unclosed), "error",
                     "the node " + Quoted(unclosed.Name) + " opened here is never closed");
