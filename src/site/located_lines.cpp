@@ -35,6 +35,17 @@ std::string WhereIs(const EntryPlace& place) {
   return Where(place.File, line, column);
 }
 
+// A place named within a hint, which an editor must not take for the place of a line of its
+// own, as it would "FILE:LINE:" anywhere in a line: "template.xml, line 3".
+std::string Within(const EntryPlace& place) {
+  long long line = 0;
+  long long column = 0;
+  if (!place.File.empty() && place.Offset != NoOffset &&
+      LineAndColumn(place.File, place.Size, place.Offset, line, column))
+    return place.File + ", line " + std::to_string(line);
+  return place.File;
+}
+
 std::string Line(const std::string& where, const char* kind, const std::string& message) {
   return where + ": " + kind + ": " + message + "\n";
 }
@@ -108,7 +119,7 @@ std::string ExplainUnknownTemplate(const std::string& message, const char* name)
     hint = "every page is laid out by the template named 'page', and template.xml has none";
     for (std::size_t i = 3; i < names.size(); ++i) {
       if (SlipEdits(names[i], "page") == 0) {
-        hint += "; " + Quoted(names[i]) + " (" + WhereIs(TemplatePlace(nodes[i])) +
+        hint += "; " + Quoted(names[i]) + " (" + Within(TemplatePlace(nodes[i])) +
                 ") differs in letter case";
         break;
       }
@@ -122,7 +133,7 @@ std::string ExplainUnknownTemplate(const std::string& message, const char* name)
         hint = "did you mean " + Quoted(meant) + ", " + kindWords[i] + "?";
       else
         hint = "did you mean the template " + Quoted(meant) + " (" +
-               WhereIs(TemplatePlace(nodes[i])) + ")?";
+               Within(TemplatePlace(nodes[i])) + ")?";
       break;
     }
   }
