@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,34 @@ struct NodePlace {
   std::uint32_t End = 0;
 };
 
+// The places of a tree's nodes, in pieces of a fixed size: growing never copies them, and no
+// more than a piece is taken ahead of what is used, so that they cost the memory they hold.
+class NodePlaceList {
+ public:
+  // Places a piece holds: 32 KiB of them.
+  static constexpr std::size_t PieceCount = 4096;
+
+  std::size_t Count() const { return Held; }
+  // Appends a place.
+  void Add(const NodePlace& place) {
+    if (Held % PieceCount == 0)
+      Pieces.emplace_back(new NodePlace[PieceCount]);
+    Pieces.back()[Held % PieceCount] = place;
+    ++Held;
+  }
+  // The place at `index`, below Count().
+  NodePlace& operator[](std::size_t index) { return Pieces[index / PieceCount][index % PieceCount]; }
+  const NodePlace& operator[](std::size_t index) const {
+    return Pieces[index / PieceCount][index % PieceCount];
+  }
+  // The bytes its pieces take.
+  std::size_t Bytes() const { return Pieces.size() * PieceCount * sizeof(NodePlace); }
+
+ private:
+  std::vector<std::unique_ptr<NodePlace[]>> Pieces;
+  std::size_t Held = 0;
+};
+
 // A place in the text, by line (counted from 1, a line feed ending a line, so that CR LF is
 // one line end) and column (in bytes, from 1), with the name of what stands there.
 struct TextPlace {
@@ -34,7 +64,7 @@ struct TextPlace {
 struct MarkupPlaces {
   // Every node read into the tree, in pre-order: the root first, then each node before its
   // sub-nodes, in the order of their start tags. A subtree read past, too deep, has none.
-  std::vector<NodePlace> Nodes;
+  NodePlaceList Nodes;
   // The size of the text read.
   std::uint64_t Size = 0;
 

@@ -88,6 +88,9 @@ class MarkupReader {
   void PlaceFaults();
 
  private:
+  void FindFaultPlaces();
+
+ private:
   const char* Text;
   Pos Start;
   // Where the text ends: its first NUL, terminator or not, as nothing is read past one.
@@ -101,6 +104,9 @@ class MarkupReader {
   // Where the nodes begin, kept only when asked; and what tells where a fault lies, noted as
   // offsets while reading and told by line only when there is a fault to place.
   MarkupPlaces* Places;
+  // Whether each closing tag's name is compared with the node it closes: only in a second
+  // reading of a text found faulty, so that a reading costs no comparison a closing tag.
+  bool CheckClosingTags = false;
   Pos StrayAt = 0;
   Pos StrayNameEnd = 0;
   XNode* StrayClosed = nullptr;
@@ -171,7 +177,7 @@ Pos MarkupReader::Read(XNode& root) {
       Pos close = Find('>', pos + 2);
       if (close == End)
         return StopEarly(close);
-      if (Places != nullptr)
+      if (CheckClosingTags)
         NoteClosingTag(pos, close);
       Pos tag = pos;
       pos = close + 1;
@@ -475,14 +481,14 @@ std::uint32_t MarkupReader::NotePlace(Pos pos) {
     return 0;
   Pos offset = pos - Start;
   std::uint32_t kept = offset < NoOffset ? static_cast<std::uint32_t>(offset) : NoOffset;
-  Places->Nodes.push_back(NodePlace{kept, 0});
-  return static_cast<std::uint32_t>(Places->Nodes.size() - 1);
+  Places->Nodes.Add(NodePlace{kept, 0});
+  return static_cast<std::uint32_t>(Places->Nodes.Count() - 1);
 }
 
 // The subtree of the node at `place` is read whole: what follows it is its next sibling.
 void MarkupReader::EndPlace(std::uint32_t place) {
   if (Places != nullptr)
-    Places->Nodes[place].End = static_cast<std::uint32_t>(Places->Nodes.size());
+    Places->Nodes[place].End = static_cast<std::uint32_t>(Places->Nodes.Count());
 }
 
 // The closing tag from `tag` to the ">" at `close` closes the innermost node: the first that
@@ -526,6 +532,25 @@ void MarkupReader::PlaceFaults() {
   if (Places == nullptr)
     return;
   Places->Size = static_cast<std::uint64_t>(Size - Start);
+  if (Report.Problem != ReadProblem::EndsEarly && Report.Slip != ReadSlip::MoreAfterRoot)
+    return;
+  // The closing tags are compared with the nodes they close in a second reading, into a tree
+  // of its own: a faulty text is rare, and the reading of every other text stays as quick.
+  ReadReport report;
+  MarkupPlaces places;
+  MarkupReader again(Text, Start, report, &places, Size);
+  again.CheckClosingTags = true;
+  XNode scratch;
+  again.Read(scratch);
+  again.FindFaultPlaces();
+  Places->Unclosed = places.Unclosed;
+  Places->UnclosedInStartTag = places.UnclosedInStartTag;
+  Places->Stray = places.Stray;
+  Places->StrayCloses = places.StrayCloses;
+  Places->RootClose = places.RootClose;
+}
+
+void MarkupReader::FindFaultPlaces() {
   bool endsEarly = Report.Problem == ReadProblem::EndsEarly;
   bool moreAfterRoot = Report.Slip == ReadSlip::MoreAfterRoot;
   if (!endsEarly && !moreAfterRoot)

@@ -41,7 +41,7 @@ Places& ThePlaces() {
 
 // Whether `file` has a place for the node at `place`.
 bool Holds(const WalkedFile& file, std::uint32_t place) {
-  return file.Places != nullptr && place < file.Places->Nodes.size();
+  return file.Places != nullptr && place < file.Places->Nodes.Count();
 }
 
 EntryPlace PlaceIn(const std::string& name, const MarkupPlaces& places, std::uint32_t place) {
@@ -142,7 +142,7 @@ EntryPlace TemplatePlace(const XNode* node) {
   if (places.TemplateNodes.empty())
     ListTemplates(places.TemplateNodes, Templates);
   auto found = places.TemplateNodes.find(node);
-  if (found == places.TemplateNodes.end() || found->second >= places.Templates->Nodes.size())
+  if (found == places.TemplateNodes.end() || found->second >= places.Templates->Nodes.Count())
     return EntryPlace();
   return PlaceIn("template.xml", *places.Templates, found->second);
 }

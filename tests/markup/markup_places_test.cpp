@@ -23,7 +23,7 @@ TEST(MarkupPlaces, EachNodeIsPlacedInPreOrderWithTheEndOfItsSubtree) {
   // r, a, b, c, d: d/ is a node named "d/" that the closing tag "</d>" closes.
   const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {
       {0, 5}, {3, 3}, {12, 3}, {24, 4}, {32, 5}};
-  ASSERT_EQ(read.Places.Nodes.size(), expected.size());
+  ASSERT_EQ(read.Places.Nodes.Count(), expected.size());
   for (std::size_t i = 0; i != expected.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(read.Places.Nodes[i].Offset, expected[i].first);
