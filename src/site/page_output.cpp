@@ -117,8 +117,8 @@ void CloseOpenBlock(BegunPage& page) {
 
 // Whether the page's file is a plain file, or none yet: any other (standard output, a device, a
 // pipe) is written in turn with the console, after every page before it. So is the plain file
-// that the console goes to: the page empties it when its file opens, and what it takes away
-// of the console's lines must be what it takes written in turn.
+// that the console goes to, which opening the page's file empties: written in turn, the page
+// takes away the same lines of the console at any -j.
 bool PlainOrNone(const FileIdentity& identity) {
   if (!identity.Exists)
     return true;
