@@ -73,6 +73,71 @@ TEST(Options, ReadsEachOptionInEachOfItsForms) {
   }
 }
 
+TEST(Options, ReadsTheValuesOfTheOptionsThatTakeOne) {
+  struct Case {
+    std::vector<const char*> arguments;
+    int jobs;
+    const char* depfile;
+    const char* target;
+  };
+  const Case cases[] = {
+      {{"-j", "1"}, 1, "", ""},
+      {{"-j4"}, 4, "", ""},
+      {{"--jobs=8"}, 8, "", ""},
+      {{"--jobs", "2"}, 2, "", ""},
+      // The top of the range is taken, in each form.
+      {{"-j", "64"}, 64, "", ""},
+      {{"-j64"}, 64, "", ""},
+      {{"--jobs=64"}, 64, "", ""},
+      {{"-j", "064"}, 64, "", ""},
+      {{"--depfile=site.d"}, 0, "site.d", ""},
+      {{"--depfile", "site.d"}, 0, "site.d", ""},
+      {{"--depfile", "--strict"}, 0, "--strict", ""},
+      {{"--depfile=d", "--depfile-target=stamp"}, 0, "d", "stamp"},
+      {{"--depfile-target", "stamp", "--depfile", "d"}, 0, "d", "stamp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.arguments));
+    Options options = Parse(c.arguments);
+    EXPECT_EQ(options.Error, "");
+    EXPECT_EQ(options.Jobs, c.jobs);
+    EXPECT_EQ(options.Depfile, c.depfile);
+    EXPECT_EQ(options.DepfileTarget, c.target);
+  }
+}
+
+TEST(Options, RefusesAValueOutOfItsRange) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"-j", "65"}, "pagebuilder: option '-j' takes a count of threads from 1 to 64, not '65'"},
+      {{"-j65"}, "pagebuilder: option '-j' takes a count of threads from 1 to 64, not '65'"},
+      {{"--jobs=65"},
+       "pagebuilder: option '--jobs' takes a count of threads from 1 to 64, not '65'"},
+      {{"-j", "0"}, "pagebuilder: option '-j' takes a count of threads from 1 to 64, not '0'"},
+      {{"-j", "640"}, "pagebuilder: option '-j' takes a count of threads from 1 to 64, not '640'"},
+      {{"-j", "-1"}, "pagebuilder: option '-j' takes a count of threads from 1 to 64, not '-1'"},
+      {{"-j", "4x"}, "pagebuilder: option '-j' takes a count of threads from 1 to 64, not '4x'"},
+      {{"-j"}, "pagebuilder: option '-j' needs a count of threads"},
+      {{"--jobs="}, "pagebuilder: option '--jobs' needs a count of threads"},
+      {{"--depfile="}, "pagebuilder: option '--depfile' needs a file"},
+      {{"--depfile", ""}, "pagebuilder: option '--depfile' needs a file"},
+      {{"--depfile"}, "pagebuilder: option '--depfile' needs a file"},
+      {{"--depfile=d", "--depfile-target="},
+       "pagebuilder: option '--depfile-target' needs a name"},
+      {{"--depfile-target=stamp"},
+       "pagebuilder: option '--depfile-target' names the target of a depfile: give --depfile "
+       "too"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.arguments));
+    Options options = Parse(c.arguments);
+    EXPECT_EQ(options.Error, std::string(c.error) + "; see 'pagebuilder --help'");
+  }
+}
+
 TEST(Options, NamesWhatItCannotFollowAndPointsAtHelp) {
   struct Case {
     std::vector<const char*> arguments;
@@ -128,6 +193,9 @@ TEST(Options, HintsAtTheOptionASlipIsOf) {
       {{"-x"}, "pagebuilder: unknown option '-x'"},
       {{"-hv"}, "pagebuilder: unknown option '-hv'"},
       {{"--frobnicate"}, "pagebuilder: unknown option '--frobnicate'"},
+      // Two edits from an option are too far for a hint.
+      {{"--srxict"}, "pagebuilder: unknown option '--srxict'"},
+      {{"--scritt"}, "pagebuilder: unknown option '--scritt'"},
       // The first fault is told, with its own hint.
       {{"--strict", "--verison", "-c"},
        "pagebuilder: unknown option '--verison' (did you mean '--version'?)"},
