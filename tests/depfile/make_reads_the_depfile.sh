@@ -94,4 +94,63 @@ up_to_date || fail "out of date right after a build"
 touch -d "2001-01-02 00:00" index.html "$page" define
 touch -d "2001-01-03 00:00" "$odd.html"
 ! up_to_date || fail "up to date after '$odd.html' changed"
+
+echo "names that make takes for targets of its own are told, and change nothing in the Makefile"
+# As the target of a rule, an empty one too, each would change how make runs every recipe, or
+# make would run a recipe of its own for it; "./" before it would not help, as make drops it.
+# The probes each fail when the Makefile changed.
+cat >probes.mk <<'PROBES'
+probe-fails:
+	false
+probe-echoes:
+	true this line is echoed
+probe-shells:
+	@x=set
+	@test -z "$$x"
+probe-flags:
+	@test "$(.SHELLFLAGS)" = -c
+probe-kept:
+	touch $@
+	false
+PROBES
+printf 'int main(void) { return 0; }\n' >probe.c
+probe() {
+  make -f Makefile -f probes.mk "$@" >probe.out 2>&1
+}
+for own in .IGNORE .SILENT .ONESHELL .POSIX .SUFFIXES ./.DELETE_ON_ERROR .PHONY .c.o .sh; do
+  printf 'own\n' >"$own"
+  printf '<pages><page output="index.html"><include value="%s" /></page></pages>\n' "$own" >page.xml
+  rm -f index.html site.d probe-kept
+  build
+  told="Couldn't write depfile 'site.d': a make rule cannot hold the name '$own'"
+  grep -qxF "$told" make.out || { cat make.out; fail "the build did not tell '$told'"; }
+  [ ! -f site.d ] || { cat site.d; fail "site.d was written with '$own' in it"; }
+  ! probe probe-fails || fail "make ignored a failing recipe"
+  probe probe-echoes && grep -q "^true this line is echoed" probe.out ||
+    fail "make did not echo a recipe"
+  probe probe-shells || fail "make ran a recipe's lines in one shell"
+  probe probe-flags || fail "make took the recipes for POSIX ones"
+  probe -n probe.o && grep -q "probe.c" probe.out || fail "make lost its suffix rules"
+  ! probe probe-kept && [ -f probe-kept ] || fail "make removed the target of a failing recipe"
+  [ "$(cat "$own")" = own ] || fail "make changed '$own'"
+  rm "$own"
+done
+
+echo "other names that begin with a dot are names like any other"
+printf 'nav\n' >.nav.html
+printf '<pages><page output="index.html" /><page output=".htaccess"><include value=".nav.html" /></page></pages>\n' >page.xml
+touch -d "2001-01-01 00:00" page.xml .nav.html
+rm -f index.html
+build
+cat site.d
+make -pq >database 2>&1 || true
+for target in index.html .htaccess; do
+  line="$target: template.xml page.xml .nav.html"
+  grep -qxF "$line" database || fail "make's database has no line '$line'"
+done
+grep -qxF ".nav.html:" database || fail "make's database has no empty rule for '.nav.html'"
+up_to_date || fail "out of date right after a build"
+touch -d "2001-01-02 00:00" index.html .htaccess
+touch -d "2001-01-03 00:00" .nav.html
+! up_to_date || fail "up to date after '.nav.html' changed"
 echo "passed"
