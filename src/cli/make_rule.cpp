@@ -71,10 +71,10 @@ std::string_view AsMakeKeepsIt(std::string_view name) {
 // The suffixes of the rules that GNU make has built in, its .SUFFIXES before a Makefile's own.
 bool IsBuiltInSuffix(std::string_view text) {
   static constexpr std::string_view suffixes[] = {
-      ".out", ".a",   ".ln",  ".o",   ".c",       ".cc",   ".C",   ".cpp",    ".p",
-      ".f",   ".F",   ".m",   ".r",   ".y",       ".l",    ".ym",  ".yl",     ".s",
-      ".S",   ".mod", ".sym", ".def", ".h",       ".info", ".dvi", ".tex",    ".texinfo",
-      ".texi", ".txinfo", ".w", ".ch", ".web", ".sh", ".elc", ".el"};
+      ".out",  ".a",      ".ln",  ".o",   ".c",   ".cc",   ".C",   ".cpp", ".p",
+      ".f",    ".F",      ".m",   ".r",   ".y",   ".l",    ".ym",  ".yl",  ".s",
+      ".S",    ".mod",    ".sym", ".def", ".h",   ".info", ".dvi", ".tex", ".texinfo",
+      ".texi", ".txinfo", ".w",   ".ch",  ".web", ".sh",   ".elc", ".el"};
   for (std::string_view suffix : suffixes) {
     if (text == suffix)
       return true;

@@ -80,8 +80,8 @@ std::string WrittenOut(const char* argument, const std::vector<std::string>& lon
                        std::vector<std::string>& candidates) {
   candidates.clear();
   const char* end = std::strchr(argument, '=');
-  std::size_t length = end != nullptr ? static_cast<std::size_t>(end - argument)
-                                      : std::strlen(argument);
+  std::size_t length =
+      end != nullptr ? static_cast<std::size_t>(end - argument) : std::strlen(argument);
   if (length <= 2)
     return argument;
   for (const std::string& name : longNames) {

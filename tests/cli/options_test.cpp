@@ -125,8 +125,7 @@ TEST(Options, RefusesAValueOutOfItsRange) {
       {{"--depfile="}, "pagebuilder: option '--depfile' needs a file"},
       {{"--depfile", ""}, "pagebuilder: option '--depfile' needs a file"},
       {{"--depfile"}, "pagebuilder: option '--depfile' needs a file"},
-      {{"--depfile=d", "--depfile-target="},
-       "pagebuilder: option '--depfile-target' needs a name"},
+      {{"--depfile=d", "--depfile-target="}, "pagebuilder: option '--depfile-target' needs a name"},
       {{"--depfile-target=stamp"},
        "pagebuilder: option '--depfile-target' names the target of a depfile: give --depfile "
        "too"},
@@ -215,7 +214,8 @@ TEST(Options, TellsAShortenedOptionByItsWholeName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Shown(c.arguments));
-    std::string expected = *c.error != '\0' ? std::string(c.error) + "; see 'pagebuilder --help'" : "";
+    std::string expected =
+        *c.error != '\0' ? std::string(c.error) + "; see 'pagebuilder --help'" : "";
     EXPECT_EQ(Parse(c.arguments).Error, expected);
   }
 }
