@@ -29,6 +29,7 @@ class NodePlaceList {
   // Places a piece holds: 32 KiB of them.
   static constexpr std::size_t PieceCount = 4096;
 
+  // How many places it holds.
   std::size_t Count() const { return Held; }
   // Appends a place.
   void Add(const NodePlace& place) {

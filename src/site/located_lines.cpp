@@ -1,5 +1,7 @@
 #include "site/located_lines.h"
 
+#include <iterator>
+#include <unordered_set>
 #include <vector>
 
 #include "hints/name_slips.h"
@@ -59,17 +61,14 @@ std::string WithReason(const std::string& message, const std::string& reason) {
 }
 
 // The nodes of Templates that a name could be meant for: the first of each name, in pre-order.
-void TemplateNames(const XNode& node, std::vector<std::string>& names,
-                   std::vector<const XNode*>& nodes) {
-  bool first = true;
-  for (const std::string& name : names)
-    first = first && name != node.Name.Chars;
-  if (first) {
+void TemplateNames(const XNode& node, std::unordered_set<std::string>& seen,
+                   std::vector<std::string>& names, std::vector<const XNode*>& nodes) {
+  if (seen.insert(node.Name.Chars).second) {
     names.emplace_back(node.Name.Chars);
     nodes.push_back(&node);
   }
   for (int i = 0; i != node.SubNodes.MemberCount; ++i)
-    TemplateNames(node.SubNodes[i], names, nodes);
+    TemplateNames(node.SubNodes[i], seen, names, nodes);
 }
 
 }  // namespace
@@ -112,7 +111,8 @@ std::string ExplainUnknownTemplate(const std::string& message, const char* name)
                              "the entry that copies a file into the page"};
   std::vector<std::string> names(std::begin(kinds), std::end(kinds));
   std::vector<const XNode*> nodes(names.size(), nullptr);
-  TemplateNames(Templates, names, nodes);
+  std::unordered_set<std::string> seen;
+  TemplateNames(Templates, seen, names, nodes);
   std::string hint;
   if (std::string(name) == "page") {
     // The page entry itself found no template to lay it out.
