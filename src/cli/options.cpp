@@ -135,6 +135,7 @@ const std::vector<OptionHelp>& OptionList() {
       {"--strict", "end with status 1 when the build told of anything but its progress"},
       {"--keep-unchanged", "leave alone a page file that holds the page already, its time kept"},
       {"-q, --quiet", "print only the lines that tell of a problem"},
+      {"--explain", "tell on standard error where each problem lies (FILE:LINE:COLUMN)"},
       {"--depfile=FILE", "write into FILE a make rule of the pages and their inputs"},
       {"--depfile-target=NAME", "name NAME as that rule's target, not the pages"},
       {"--watch", "build again whenever an input changes, keeping unchanged pages"},
@@ -181,6 +182,8 @@ Options ParseOptions(int argc, const char* const* argv, const FolderTest& isFold
       options.KeepUnchanged = true;
     } else if (std::strcmp(argument, "-q") == 0 || std::strcmp(argument, "--quiet") == 0) {
       options.Quiet = true;
+    } else if (std::strcmp(argument, "--explain") == 0) {
+      options.Explain = true;
     } else if (std::strcmp(argument, "--watch") == 0) {
       options.Watch = true;
     } else if (std::strcmp(argument, "--prune") == 0) {
@@ -223,6 +226,7 @@ Options ParseOptions(int argc, const char* const* argv, const FolderTest& isFold
     } else if (IsLong(argument, "--help", value) || IsLong(argument, "--version", value) ||
                IsLong(argument, "--strict", value) ||
                IsLong(argument, "--keep-unchanged", value) || IsLong(argument, "--quiet", value) ||
+               IsLong(argument, "--explain", value) ||
                IsLong(argument, "--watch", value) || IsLong(argument, "--prune", value)) {
       std::string name(argument, static_cast<std::size_t>(value - 1 - argument));
       Fail(options, "option " + Quoted(name) + " takes no value");

@@ -206,6 +206,9 @@ TEST_F(WatchTest, RebuildsWhenAMissingIncludeIsMade) {
   EXPECT_EQ(Read("a.html"), AsTextStream("<p>made</p>\n"));
   EXPECT_EQ(Finish(),
             AsTextStream(Build({"Building page 'a.html'...Couldn't include file 'later/part.html'\n"
+                             // A watch tells where each problem lies, on standard error.
+                             "page.xml:1:30: error: Couldn't include file 'later/part.html': "
+                             "the folder 'later' does not exist\n"
                              " done"}) +
                       Rebuilding("later/part.html") + Build({"a.html"})));
 }
@@ -217,7 +220,10 @@ TEST_F(WatchTest, RebuildsWhenAnIncludeIsRemoved) {
   EXPECT_EQ(Read("a.html"), AsTextStream("<p></p>\n"));
   EXPECT_EQ(Finish(),
             AsTextStream(Build({"a.html", "b.html"}) + Rebuilding("part.html") +
-                      Build({"Building page 'a.html'...Couldn't include file 'part.html'\n done",
+                      Build({"Building page 'a.html'...Couldn't include file 'part.html'\n"
+                             "page.xml:2:25: error: Couldn't include file 'part.html': it does "
+                             "not exist\n"
+                             " done",
                              "b.html"})));
 }
 
@@ -227,11 +233,18 @@ TEST_F(WatchTest, WaitsForMissingInputs) {
   fs::remove(folder / "template.xml");
   fs::remove(folder / "page.xml");
   ASSERT_TRUE(program.Start(Program(), {"--watch"}, folder));
-  const std::string noTemplates = "go\nNo template.xml file found!\n";
+  // A watch tells where each problem lies, on standard error.
+  const std::string noTemplates =
+      "go\nNo template.xml file found!\ntemplate.xml: error: No template.xml file found!\n"
+      "  hint: pagebuilder reads it from the folder it builds in, and 'template.xml' there: it "
+      "does not exist\n";
   ASSERT_TRUE(program.WaitFor(AsTextStream(noTemplates), 1, Generous)) << program.Console();
   std::this_thread::sleep_for(Tick);
   Write("template.xml", Templates);
-  const std::string noPages = "go\nTemplate Loaded...\nNo page.xml file found!\n";
+  const std::string noPages =
+      "go\nTemplate Loaded...\nNo page.xml file found!\npage.xml: error: No page.xml file "
+      "found!\n  hint: pagebuilder reads it from the folder it builds in, and 'page.xml' there: "
+      "it does not exist\n";
   ASSERT_TRUE(program.WaitFor(AsTextStream(noPages), 1, Generous)) << program.Console();
   Write("page.xml", "<pages><page output=\"a.html\"><text value=\"here\" /></page></pages>");
   AwaitBuilds(1);
@@ -318,8 +331,10 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
     // A fresh process's console, on the sites as they stand.
     auto freshConsole = [&]() {
       WatchedProgram once;
+      // What a watch takes by default: unchanged pages left alone, problems explained.
       std::vector<std::string> onceArguments = arguments;
       onceArguments.push_back("--keep-unchanged");
+      onceArguments.push_back("--explain");
       EXPECT_TRUE(once.Start(Program(), onceArguments, fresh));
       EXPECT_EQ(once.WaitForExit(Generous), 0);
       return once.Console();
