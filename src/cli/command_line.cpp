@@ -47,6 +47,8 @@ BuildSettings SettingsOf(const Options& options, BuildRecord& record) {
   // Watched, a site is built again and again: unchanged pages are left alone.
   settings.KeepUnchanged = options.KeepUnchanged || options.Watch;
   settings.Quiet = options.Quiet;
+  // A watch is watched by a person, who is best told where each problem lies.
+  settings.Explain = options.Explain || options.Watch;
   settings.Jobs = options.Jobs != 0 ? options.Jobs : DefaultJobs();
   if (!options.Depfile.empty())
     settings.Record = &record;

@@ -42,6 +42,9 @@ struct BuildSettings {
   bool KeepUnchanged = false;
   // Print only the lines that tell of something other than progress.
   bool Quiet = false;
+  // Tell on standard error, too, where each problem lies, with a hint where the fix is plain
+  // (--explain; a watch's default, as a person watches it).
+  bool Explain = false;
   // How many threads write the pages while the next are built; with 1, each page is written
   // on the thread that builds it, as it is built.
   int Jobs = 1;

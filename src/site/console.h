@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstddef>
 
+#include "markup/markup_places.h"
 #include "markup/read_report.h"
+#include "markup/xnode.h"
 
 // Every line the build prints on standard output, one function for each kind, so that the
 // wording stands in one place and the lines other than progress are counted. A line end is a
@@ -54,6 +56,10 @@ void TellMoreAlreadyBeingRead(const char* name);
 void TellMoreTooDeep(const char* name);
 void TellIncludeNotRead(const char* name);
 void TellExpansionsTooDeep(const char* entry);
+// The entry lacks the attribute that a paste of Templates writes, `directive`: told, when
+// problems are explained, on standard error alone, as a warning that is not counted, since a
+// paste of an attribute the entry lacks writes nothing, as the markup allows.
+void TellPasteOfNothing(XNode* entry, const XNode* directive, const char* attribute);
 // After the build: the depfile `file` cannot be written (its folder is missing, say).
 void TellDepfileNotWritten(const char* file);
 // After the build: the depfile `file` is not written, as a make rule cannot hold `name`.
@@ -64,6 +70,9 @@ void TellDepfileNameUnheld(const char* file, const char* name);
 // which they stand in the file; prints nothing when all was read whole and as meant. Gives
 // whether it told anything.
 bool ReportReadProblem(const char* name, const ReadReport& report);
+// The same, telling too where the fault lies, as `places` tell when they were kept (null when
+// they were not), when problems are explained.
+bool ReportReadProblem(const char* name, const ReadReport& report, const MarkupPlaces* places);
 
 // Tells that memory ran out and the build stops, ending whatever line is open.
 void TellOutOfMemory();

@@ -1,5 +1,6 @@
 #include "site/page_output.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -63,6 +64,9 @@ struct Pages {
   std::size_t Depth = 0;
   // The page being built, the last of the first Depth; null when none is.
   BegunPage* Top = nullptr;
+  // The plain file that standard output goes to, when it goes to one (Identified otherwise
+  // false): the console's own file, looked at as the build starts.
+  FileStatus Console;
 };
 
 // Only the thread that builds the pages uses them.
@@ -115,9 +119,16 @@ void CloseOpenBlock(BegunPage& page) {
 }
 
 // Whether the page's file is a plain file, or none yet: any other (standard output, a device, a
-// pipe) is written in turn with the console, after every page before it.
+// pipe) is written in turn with the console, after every page before it. So is the plain file
+// that the console goes to, which opening the page's file empties: written in turn, the page
+// takes away the same lines of the console at any -j.
 bool PlainOrNone(const FileIdentity& identity) {
-  return !identity.Exists || identity.Status.Regular;
+  if (!identity.Exists)
+    return true;
+  const FileStatus& console = ThePages().Console;
+  bool consoles = console.Identified && identity.Status.Identified &&
+                  identity.Status.Device == console.Device && identity.Status.Inode == console.Inode;
+  return identity.Status.Regular && !consoles;
 }
 
 // Before the page's file is written on this thread: the pages before it that write it, on
@@ -463,6 +474,9 @@ bool LookBeforeReading(const char* name, FileStatus& look) {
 }
 
 void WritePagesOnThreads(int threads) {
+  Pages& pages = ThePages();
+  FileStatus console;
+  pages.Console = LookAtOpenFile(stdout, console) && console.Regular ? console : FileStatus();
   StartPageWriters(threads, PageWritten);
 }
 

@@ -7,7 +7,9 @@
 #include "site/console.h"
 #include "site/deeper.h"
 #include "site/done_trees.h"
+#include "site/entry_places.h"
 #include "site/files_in_use.h"
+#include "site/located_lines.h"
 #include "site/page_output.h"
 #include "site/template_index.h"
 
@@ -81,19 +83,26 @@ void WalkMoreFile(XNode* entry) {
   ReadReport report;
   FileStatus look;
   LookBeforeReading(*name, look);
-  if (!pages->LoadFromFile(*name, report)) {
+  // Where the nodes stand is kept only to tell where problems lie; entries of a more file are
+  // placed in it.
+  auto places = ExplainingProblems() ? std::make_unique<MarkupPlaces>() : nullptr;
+  if (!pages->LoadFromFile(*name, report, places.get())) {
     TellMoreNotRead(*name);
     RecordPageFileFault();
     return;
   }
   NoteMarkupFileRead(*name);
-  if (ReportReadProblem(*name, report))
+  if (ReportReadProblem(*name, report, places.get()))
     RecordPageFileFault();
   {
     FileBeingRead reading(*name);
     Deeper deeper(MoreDepth);
-    for (int i = 0; i != pages->SubNodes.MemberCount; ++i)
+    PlacedFile placed(*name, pages.get(), places.get());
+    SubEntries entries(pages.get());
+    for (int i = 0; i != pages->SubNodes.MemberCount; ++i) {
+      entries.Next(i);
       Process(pages->SubNodes.Axs(i));
+    }
   }
   DoneWithTree(std::move(pages));
 }
@@ -119,6 +128,7 @@ void Process(XNode* entry) {
   if (StopAsked() && !PageBeingBuilt())
     return;
   ReleaseDoneTrees();
+  PlacedEntry placed(entry);
   if (entry->Name == "page") {
     BuildPage(entry);
   } else if (entry->Name == "more") {

@@ -11,6 +11,7 @@
 #include "site/build.h"
 #include "strings/str.h"
 #include "system/file_status.h"
+#include "text_stream.h"
 
 namespace fs = std::filesystem;
 
@@ -151,6 +152,40 @@ void HugeValue(std::uintmax_t bytes, const fs::path& site, GeneratedSite& result
   digest = Digest(digest, "|after", 6);
   result.ExpectedDigests["p.html"] = {decodedHead.size() + kept + 6, digest};
   result.ExpectedFiles["q.html"] = "|last";
+}
+
+// Pages of `count` includes of `included` each; a page that would be large is expected by its
+// size and digest, the others whole.
+void PagesOfIncludes(long pages, long count, const std::string& included, const fs::path& site,
+                     GeneratedSite& result) {
+  std::string entry = "<include value=\"" + included + "\" />";
+  std::string text = "<pages>\n";
+  text.reserve(text.size() + static_cast<std::size_t>(pages) * (count * entry.size() + 40));
+  for (long page = 1; page <= pages; ++page) {
+    text += "<page output=\"page" + std::to_string(page) + ".html\">";
+    for (long i = 0; i < count; ++i)
+      text += entry;
+    text += "</page>\n";
+  }
+  WriteFile(site / "page.xml", text + "</pages>\n");
+  const std::string bytes = ReadFile(site / included);
+  const std::string stored = AsTextStream(bytes);
+  const bool large = bytes.size() * static_cast<std::size_t>(count) > (std::size_t{1} << 20);
+  std::string whole;
+  std::uint64_t digest = EmptyDigest;
+  for (long i = 0; i < count; ++i) {
+    if (large)
+      digest = Digest(digest, stored.data(), stored.size());
+    else
+      whole += bytes;
+  }
+  for (long page = 1; page <= pages; ++page) {
+    std::string output = "page" + std::to_string(page) + ".html";
+    if (large)
+      result.ExpectedDigests[output] = {stored.size() * static_cast<std::size_t>(count), digest};
+    else
+      result.ExpectedFiles[output] = whole;
+  }
 }
 
 }  // namespace
@@ -324,6 +359,22 @@ bool Generate(const std::string& line, const fs::path& site, GeneratedSite& resu
     } else {
       result.ExpectedDigests[path] = {count, DigestRepeated(EmptyDigest, character[0], count)};
     }
+    return true;
+  }
+  if (name == "pages-of-includes") {
+    long pages = 0;
+    long count = 0;
+    std::string path;
+    words >> pages >> count >> path;
+    if (pages <= 0 || count <= 0 || path.empty()) {
+      error = "no count of pages, count of includes or path in: " + line;
+      return false;
+    }
+    if (!fs::is_regular_file(site / path)) {
+      error = "no file " + path + " to include, in: " + line;
+      return false;
+    }
+    PagesOfIncludes(pages, count, path, site, result);
     return true;
   }
   if (name == "wait") {

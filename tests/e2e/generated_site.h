@@ -37,6 +37,10 @@
 //   expect-nul-bytes PATH BYTES  the run leaves at PATH a file of BYTES NUL bytes (as pages of
 //                           sparse files hold), checked by its size and digest
 //   repeated PATH C COUNT   a file of COUNT copies of the character C
+//   pages-of-includes PAGES COUNT PATH
+//                           page.xml with PAGES pages, page1.html to pagePAGES.html, each of
+//                           COUNT includes of the file at PATH (made before, by a line above or
+//                           in input/); each page must hold COUNT copies of that file
 //   expect-repeated PATH C COUNT
 //                           the run must leave at PATH COUNT copies of the character C, checked
 //                           by size and digest

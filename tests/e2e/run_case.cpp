@@ -26,6 +26,9 @@
 //               must leave as it was
 //   stderr      optional: the exact standard error, which must be empty without the file;
 //               stderr.windows stands in for it on Windows, where the system's words differ
+//   without     optional: arguments of the case, one a line, that tell on standard error
+//               alone (--explain): the case runs once more without them, and must give the
+//               same console output, files and status, and nothing on standard error
 //   expected/   every file the run creates or changes, byte for byte; in the list of pages,
 //               .pagebuilder-pages, each line's file identity and status change time stand as
 //               "*\t*\t*", for the look at the file the line names as it is after the run
@@ -235,20 +238,31 @@ std::string WithLooksMarked(const std::string& text, const fs::path& site) {
 
 const int Skipped = 77;
 
-// The arguments of a case, one a line, each quoted for the shell; empty when a line holds
-// what the shells of both systems would read differently.
-bool QuotedArguments(const fs::path& file, std::string& quoted) {
-  quoted.clear();
+// The lines of a file, without their line ends; none when there is no file.
+std::vector<std::string> LinesOf(const fs::path& file) {
+  std::vector<std::string> found;
   if (!fs::exists(file))
-    return true;
+    return found;
   std::istringstream lines(ReadBytes(file));
   std::string line;
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
+    found.push_back(line);
+  }
+  return found;
+}
+
+// The arguments of a case, one a line, but those in `leftOut`, each quoted for the shell;
+// false when a line holds what the shells of both systems would read differently.
+bool QuotedArguments(const fs::path& file, std::string& quoted,
+                     const std::vector<std::string>& leftOut) {
+  quoted.clear();
+  for (const std::string& line : LinesOf(file)) {
     if (line.find_first_of("\"$`\\%!") != std::string::npos)
       return false;
-    quoted += " \"" + line + "\"";
+    if (std::find(leftOut.begin(), leftOut.end(), line) == leftOut.end())
+      quoted += " \"" + line + "\"";
   }
   return true;
 }
@@ -328,11 +342,13 @@ int RunWithMemoryLimit(const std::string& program, const fs::path& console,
 
 }  // namespace
 
-// Runs the case once, with `first` (quoted arguments) before the case's own arguments and
-// `extra` after them; gives
-// 0 when it passed, 1 when it failed, 2 when it cannot be run, Skipped when it cannot run here.
+// Runs the case once, with `first` (quoted arguments) before the case's own arguments, but
+// those in `leftOut`, and `extra` after them; with arguments left out, standard error must be
+// empty. Gives 0 when it passed, 1 when it failed, 2 when it cannot be run, Skipped when it
+// cannot run here.
 int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& input,
-            const std::string& first, const std::string& extra) {
+            const std::string& first, const std::string& extra,
+            const std::vector<std::string>& leftOut = {}) {
   fs::path expected = caseDir / "expected";
 
   std::string platforms = fs::exists(caseDir / "platforms") ? ReadBytes(caseDir / "platforms") : "";
@@ -357,7 +373,7 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
   }
 
   std::string arguments;
-  if (!QuotedArguments(caseDir / "arguments", arguments)) {
+  if (!QuotedArguments(caseDir / "arguments", arguments, leftOut)) {
     std::cout << "arguments: a line holds a quote, $, `, \\, % or !, which the shells read\n";
     return 2;
   }
@@ -500,7 +516,8 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
   if (fs::exists(caseDir / "stderr.windows"))
     expectedErrors = caseDir / "stderr.windows";
 #endif
-  std::string errorsExpected = fs::exists(expectedErrors) ? ReadBytes(expectedErrors) : "";
+  std::string errorsExpected =
+      fs::exists(expectedErrors) && leftOut.empty() ? ReadBytes(expectedErrors) : "";
   passed &= SameBytes("standard error", "stderr", AsTextStream(errorsExpected), ReadBytes(errors));
 
   std::map<fs::path, std::string> expectedFiles = generated.ExpectedFiles;
@@ -687,6 +704,15 @@ int main(int argc, char** argv) {
     int result = RunOnce(binary, caseDir, input, always, extra);
     if (result != 0)
       return result;
+  }
+  // What tells on standard error alone must leave the rest as it is without it.
+  std::vector<std::string> leftOut = LinesOf(caseDir / "without");
+  if (!leftOut.empty()) {
+    std::cout << "run without the arguments:";
+    for (const std::string& argument : leftOut)
+      std::cout << " \"" << argument << "\"";
+    std::cout << "\n";
+    return RunOnce(binary, caseDir, input, always, "", leftOut);
   }
   return 0;
 }

@@ -31,6 +31,9 @@ class WatchedProgram {
   // What the program printed so far.
   std::string Console();
 
+  // The program's process: its id on POSIX systems, its handle on Windows; -1 before it starts.
+  std::intptr_t Process() const { return process_; }
+
   // Sends the signal `signal` (SIGINT, SIGTERM); false where signals cannot be sent.
   bool Signal(int signal);
 
