@@ -47,9 +47,12 @@ struct BegunPage {
   // Gathered only to be written on another thread: read while it is built, it is written as it
   // goes from there, as a page written in turn would have been.
   bool HandsOver = false;
-  // Whether what its file takes is digested, and the digest so far.
+  // Whether what its file takes is digested, and the digest so far; and once its file holds
+  // it, what a look at the file told (Looked false when none could be taken).
   bool Digesting = false;
   Digest Stored;
+  bool Looked = false;
+  FileStatus Look;
 };
 
 struct Pages {
@@ -253,7 +256,7 @@ void HandOverPage(BegunPage& page, const char* tellAs) {
 void PageWritten(PageJob& job) {
   TellPageWritten(job.Number, job.Written && !job.Spoiled);
   if (job.Written && !job.Spoiled)
-    RecordPageWritten(job.Path.c_str(), job.Stored);
+    RecordPageWritten(job.Path.c_str(), job.Stored, job.Looked ? &job.Look : nullptr);
   GiveBack(job.Bytes);
   if (job.Room != nullptr)
     GiveBack(job.Room);
@@ -288,8 +291,12 @@ bool EndPageAs(const char* tellAs, bool mayHandOver) {
       }
       break;
   }
-  if (known && written)
-    RecordPageWritten(page.Path.c_str(), page.Stored);
+  if (known && written) {
+    // Its write complete, the file is looked at here, on the thread that wrote it.
+    if (page.Digesting)
+      page.Looked = LookAtWrittenPage(page.Path.c_str(), page.Look);
+    RecordPageWritten(page.Path.c_str(), page.Stored, page.Looked ? &page.Look : nullptr);
+  }
   GiveBack(page.Bytes);
   page.Mode = PageMode::Dropped;
   --pages.Depth;
@@ -327,6 +334,7 @@ bool BeginPage(const char* path, const FileIdentity& identity, bool write) {
   page.Mode = PageMode::Dropped;
   page.Digesting = RecordingDigests();
   page.Stored = Digest();
+  page.Looked = false;
   if (!write)
     return false;
   // What is kept of the file as an include no longer holds once the page is written.

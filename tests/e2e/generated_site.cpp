@@ -10,6 +10,7 @@
 #include "markup/read_report.h"
 #include "site/build.h"
 #include "strings/str.h"
+#include "system/file_status.h"
 #include "text_stream.h"
 
 namespace fs = std::filesystem;
@@ -260,17 +261,23 @@ bool Generate(const std::string& line, const fs::path& site, GeneratedSite& resu
       bytes = text;
     else if (fs::is_regular_file(site / path))
       bytes = ReadFile(site / path);
+    // The file as it is now, as a build that had just written it would have looked at it; none
+    // where nothing stands.
+    FileStatus look;
+    if (!LookAtFile((site / path).string().c_str(), look))
+      look = FileStatus();
     fs::path list = site / ".pagebuilder-pages";
     bool first = !fs::exists(list);
     std::ofstream out(list, std::ios::binary | std::ios::app);
     if (first)
-      out << "pagebuilder-pages 1\n";
+      out << "pagebuilder-pages 2\n";
     const char* digits = "0123456789abcdef";
     std::uint64_t digest = Digest(EmptyDigest, bytes.data(), bytes.size());
     std::string hex;
     for (int shift = 60; shift >= 0; shift -= 4)
       hex += digits[(digest >> shift) & 0xf];
-    out << bytes.size() << '\t' << hex << '\t' << path << '\n';
+    out << bytes.size() << '\t' << hex << '\t' << look.Device << '\t' << look.Inode << '\t'
+        << look.ChangedNs << '\t' << path << '\n';
     return true;
   }
   if (name == "hard-link" || name == "bind-mount") {
@@ -308,6 +315,22 @@ bool Generate(const std::string& line, const fs::path& site, GeneratedSite& resu
     }
     fs::path file = site / path;
     fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(seconds));
+    return true;
+  }
+  if (name == "restored") {
+    std::string path;
+    words >> path;
+    if (path.empty()) {
+      error = "no path in: " + line;
+      return false;
+    }
+    // Made beside it while it still stands, the copy is another file whatever the system.
+    fs::path file = site / path;
+    fs::path copy = file;
+    copy += ".restoring";
+    fs::copy_file(file, copy);
+    fs::last_write_time(copy, fs::last_write_time(file));
+    fs::rename(copy, file);
     return true;
   }
   if (name == "expect-nul-bytes") {

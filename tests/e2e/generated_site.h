@@ -32,6 +32,8 @@
 //   sparse-file PATH BYTES  a file of BYTES NUL bytes that takes no room on disk (skips where
 //                           the file system cannot make one)
 //   old-time PATH SECONDS   sets the time the file at PATH was last written to SECONDS ago
+//   restored PATH           puts a copy of the file at PATH in its place, with its time of last
+//                           writing, as a backup restores it: the same bytes, another file
 //   expect-nul-bytes PATH BYTES  the run leaves at PATH a file of BYTES NUL bytes (as pages of
 //                           sparse files hold), checked by its size and digest
 //   repeated PATH C COUNT   a file of COUNT copies of the character C
@@ -45,7 +47,9 @@
 //   listed PATH [TEXT]      a line for PATH in the list of the pages written, .pagebuilder-pages
 //                           (made, with its first line, by the first such line): the size and
 //                           digest of the file at PATH as it is, or, with TEXT (the rest of the
-//                           line), of TEXT, as if PATH held it when it was written
+//                           line), of TEXT, as if PATH held it when it was written, and which
+//                           file stands at PATH now and when its status last changed (zeros
+//                           where none stands), as a build that wrote it would have looked
 //   wait SECONDS            waits that long, so that the files made so far changed at least
 //                           SECONDS ago by every time of theirs: old-time sets the time of last
 //                           writing, but setting it changes the status change time to now, and

@@ -29,7 +29,9 @@
 //   without     optional: arguments of the case, one a line, that tell on standard error
 //               alone (--explain): the case runs once more without them, and must give the
 //               same console output, files and status, and nothing on standard error
-//   expected/   every file the run creates or changes, byte for byte
+//   expected/   every file the run creates or changes, byte for byte; in the list of pages,
+//               .pagebuilder-pages, each line's file identity and status change time stand as
+//               "*\t*\t*", for the look at the file the line names as it is after the run
 //   removed     optional: files of the site, one a line, that the run must remove
 // Any other file left in the site, an input file changed without being listed in expected/,
 // or one removed without being listed in removed, fails the case; so does a symbolic link
@@ -62,6 +64,7 @@
 
 #include "generated_site.h"
 #include "pause.h"
+#include "system/file_status.h"
 #include "text_stream.h"
 
 // AddressSanitizer and ThreadSanitizer reserve terabytes of address space before main, so no
@@ -184,6 +187,53 @@ std::pair<std::uintmax_t, std::uint64_t> SizeAndDigest(const fs::path& path) {
     size += got;
   }
   return {size, digest};
+}
+
+// The name of a line of the list of pages, its escapes read.
+std::string ListedName(const std::string& field) {
+  std::string name;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    char c = field[i];
+    if (c == '\\' && i + 1 < field.size()) {
+      char escaped = field[++i];
+      c = escaped == 't' ? '\t' : escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped;
+    }
+    name += c;
+  }
+  return name;
+}
+
+// The list of pages `text` as an expected file writes it: each line's file identity and status
+// change time as "*\t*\t*" where they are those of the file it names under `site`, as a look
+// at it now tells; as they stand where they are not, so that a difference shows them.
+std::string WithLooksMarked(const std::string& text, const fs::path& site) {
+  std::vector<std::string> lines = SplitLines(text);
+  std::string marked;
+  for (std::size_t i = 0; i != lines.size(); ++i) {
+    std::string line = lines[i];
+    std::string end;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+      end.insert(end.begin(), line.back());
+      line.pop_back();
+    }
+    std::vector<std::size_t> tabs;
+    for (std::size_t at = line.find('\t'); at != std::string::npos && tabs.size() < 5;
+         at = line.find('\t', at + 1))
+      tabs.push_back(at);
+    if (i == 0 || tabs.size() != 5 || lines[0].rfind("pagebuilder-pages 2", 0) != 0) {
+      marked += lines[i];
+      continue;
+    }
+    FileStatus look;
+    std::string name = ListedName(line.substr(tabs[4] + 1));
+    std::string looked = line.substr(tabs[1] + 1, tabs[4] - tabs[1] - 1);
+    if (LookAtFile((site / name).string().c_str(), look) &&
+        looked == std::to_string(look.Device) + "\t" + std::to_string(look.Inode) + "\t" +
+                      std::to_string(look.ChangedNs))
+      line = line.substr(0, tabs[1] + 1) + "*\t*\t*" + line.substr(tabs[4]);
+    marked += line + end;
+  }
+  return marked;
 }
 
 const int Skipped = 77;
@@ -507,7 +557,10 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
       passed = false;
       continue;
     }
-    passed &= SameBytes("file", file, AsTextStream(bytes), ReadBytes(site / file));
+    std::string found = ReadBytes(site / file);
+    if (file == ".pagebuilder-pages")
+      found = WithLooksMarked(found, site);
+    passed &= SameBytes("file", file, AsTextStream(bytes), found);
   }
   for (const auto& [file, expectedDigest] : generated.ExpectedDigests) {
     if (!fs::exists(site / file)) {
