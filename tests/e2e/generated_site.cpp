@@ -446,10 +446,11 @@ std::string Entry(SiteDrawing& drawing, int depth) {
     case 4:
       return "<stamp />";
     case 5:
-      return "<note" + (draw.Chance(60) ? Attribute(drawing, "text", draw.Among(drawing.Words)) : "") +
-             " />";
+      return "<note" +
+             (draw.Chance(60) ? Attribute(drawing, "text", draw.Among(drawing.Words)) : "") + " />";
     case 6:
-      return draw.Chance(50) ? "<quote" + Attribute(drawing, "text", draw.Among(drawing.Words)) + " />"
+      return draw.Chance(50)
+                 ? "<quote" + Attribute(drawing, "text", draw.Among(drawing.Words)) + " />"
              : draw.Chance(50) ? "<unknown />"
                                : (draw.Chance(50) ? "<include />" : "<more />");
     case 7:
@@ -496,8 +497,7 @@ std::string TemplateFile(SeededDraw& draw) {
                      "</if><raw value=\"\\n\" /><dosubs /><raw value=\"" +
                      (draw.Chance(50) ? "[end]" : "</p>") + "\\n\" /></page>";
   std::vector<std::string> layouts = {
-      page,
-      "<item><raw value=\"- \" /><paste value=\"text\" /><raw value=\"\\n\" /></item>",
+      page, "<item><raw value=\"- \" /><paste value=\"text\" /><raw value=\"\\n\" /></item>",
       "<stamp><raw value=\"on \" /><date /><raw value=\"\\n\" /></stamp>",
       "<box><raw value=\"(\" /><dosubs /><raw value=\")\\n\" /></box>",
       "<note><if value=\"text\"><paste value=\"text\" /></if><if value=\"missing\">"
@@ -526,10 +526,13 @@ std::string WithSlip(SeededDraw& draw, std::string markup) {
 RandomSite MakeRandomSite(std::uint64_t seed, const fs::path& site) {
   SeededDraw draw(seed);
   RandomSite made;
-  SiteDrawing drawing{draw, made, {"head.html", "foot.html", "sub/part.html", "note.txt", "absent.html"},
-                      {"index.html", "a.html", "b.html", "sub/c.html", "sub/d.html", "gone/e.html"},
-                      {"more1.xml", "sub/more2.xml", "absent.xml"},
-                      {"alpha", "beta", "gamma", "delta", "a b", "x&amp;y", "tab\\there", "\xC3\xA9t\xC3\xA9"}};
+  SiteDrawing drawing{
+      draw,
+      made,
+      {"head.html", "foot.html", "sub/part.html", "note.txt", "absent.html"},
+      {"index.html", "a.html", "b.html", "sub/c.html", "sub/d.html", "gone/e.html"},
+      {"more1.xml", "sub/more2.xml", "absent.xml"},
+      {"alpha", "beta", "gamma", "delta", "a b", "x&amp;y", "tab\\there", "\xC3\xA9t\xC3\xA9"}};
   fs::create_directories(site / "sub");
   made.Markup = {"template.xml", "page.xml"};
   made.Markup.insert(made.Markup.end(), drawing.Mores.begin(), drawing.Mores.end());

@@ -296,11 +296,16 @@ enum class EditKind {
 
 // Each kind and how often it comes, in twentieths.
 const std::vector<std::pair<EditKind, int>> EditWeights = {
-    {EditKind::WrittenAnew, 3},        {EditKind::ByteChanged, 3},
-    {EditKind::AttributeChanged, 3},   {EditKind::Touched, 2},
-    {EditKind::ChangedWithLookPutBack, 2}, {EditKind::RemovedAndMadeAgain, 1},
-    {EditKind::Removed, 1},            {EditKind::PageEditedByHand, 2},
-    {EditKind::PageRemovedByHand, 1},  {EditKind::ClockMoved, 1},
+    {EditKind::WrittenAnew, 3},
+    {EditKind::ByteChanged, 3},
+    {EditKind::AttributeChanged, 3},
+    {EditKind::Touched, 2},
+    {EditKind::ChangedWithLookPutBack, 2},
+    {EditKind::RemovedAndMadeAgain, 1},
+    {EditKind::Removed, 1},
+    {EditKind::PageEditedByHand, 2},
+    {EditKind::PageRemovedByHand, 1},
+    {EditKind::ClockMoved, 1},
     {EditKind::Nothing, 1},
 };
 
@@ -404,7 +409,8 @@ class Editor {
   // Puts another value in place of one attribute's in `markup`; false when it has none.
   bool ChangeAttribute(std::string& markup) {
     std::vector<std::size_t> starts;
-    for (std::size_t at = markup.find("=\""); at != std::string::npos; at = markup.find("=\"", at + 2))
+    for (std::size_t at = markup.find("=\""); at != std::string::npos;
+         at = markup.find("=\"", at + 2))
       starts.push_back(at + 2);
     if (starts.empty())
       return false;
@@ -541,8 +547,8 @@ void SetClock(long long epoch) {
 }
 
 std::string Replay(const Settings& settings, int step) {
-  std::string line = settings.Self.string() + " " + settings.Program.string() + " --seed " + std::to_string(settings.Seed) +
-                     " --steps " + std::to_string(step);
+  std::string line = settings.Self.string() + " " + settings.Program.string() + " --seed " +
+                     std::to_string(settings.Seed) + " --steps " + std::to_string(step);
   if (settings.Watch)
     line += " --watch";
   for (const std::string& name : settings.Record)
@@ -560,9 +566,8 @@ std::string Replay(const Settings& settings, int step) {
 fs::path FreshWorkFolder(std::uint64_t seed) {
   std::random_device random;
   for (;;) {
-    fs::path folder = fs::temp_directory_path() /
-                      ("pagebuilder-rebuild-" + std::to_string(seed) + "-" +
-                       std::to_string(random() % 1000000000));
+    fs::path folder = fs::temp_directory_path() / ("pagebuilder-rebuild-" + std::to_string(seed) +
+                                                   "-" + std::to_string(random() % 1000000000));
     if (fs::create_directory(folder))
       return folder;
   }
@@ -704,8 +709,7 @@ Outcome RunWatch(const Settings& settings, const fs::path& work, const RandomSit
         std::cout << "the watch could not be held still\n";
         return outcome;
       }
-      std::cout << "step " << step << ": " << editor.Edits(false) << "; " << editor.Seen()
-                << "\n";
+      std::cout << "step " << step << ": " << editor.Edits(false) << "; " << editor.Seen() << "\n";
       CopyFolder(settings, site, fresh);
       watch.Signal(SIGCONT);
     }
@@ -821,8 +825,8 @@ int main(int argc, char** argv) {
   RandomSite random = MakeRandomSite(settings.Seed, work / "site");
   std::cout << "seed " << settings.Seed << ", " << settings.Steps << " steps"
             << (settings.Watch ? ", watched" : "") << "\n";
-  Outcome outcome = settings.Watch ? RunWatch(settings, work, random)
-                                   : RunBuilds(settings, work, random);
+  Outcome outcome =
+      settings.Watch ? RunWatch(settings, work, random) : RunBuilds(settings, work, random);
   if (outcome.Passed && settings.ExpectTaken && outcome.Taken == 0) {
     std::cout << "no rebuild took any entry from the record\n";
     outcome.Passed = false;

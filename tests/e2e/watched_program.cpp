@@ -23,8 +23,8 @@ bool WatchedProgram::Start(const std::string& program, const std::vector<std::st
 
 bool WatchedProgram::WaitFor(const std::string& text, int times,
                              std::chrono::milliseconds timeout) {
-  return WaitUntil(
-      [&](const std::string& console) { return Occurrences(console, text) >= times; }, timeout);
+  return WaitUntil([&](const std::string& console) { return Occurrences(console, text) >= times; },
+                   timeout);
 }
 
 bool WatchedProgram::WaitUntil(const std::function<bool(const std::string& console)>& done,
