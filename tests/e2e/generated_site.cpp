@@ -479,7 +479,14 @@ std::string TopPage(SiteDrawing& drawing) {
                      Attribute(drawing, "title", draw.Among(drawing.Words));
   if (draw.Chance(30))
     page += Attribute(drawing, "dated", "");
-  return page + ">" + Entries(drawing, 2, 1 + static_cast<int>(draw.Below(4))) + "\n  </page>";
+  page += ">";
+  // Most pages share a header, and some a footer, as sites do.
+  if (draw.Chance(60))
+    page += "\n    <include" + Attribute(drawing, "value", "head.html") + " />";
+  page += Entries(drawing, 2, 1 + static_cast<int>(draw.Below(4)));
+  if (draw.Chance(30))
+    page += "\n    <include" + Attribute(drawing, "value", "foot.html") + " />";
+  return page + "\n  </page>";
 }
 
 // The entries at the top of a file: mostly pages.

@@ -437,8 +437,9 @@ class Editor {
   std::string Make(EditKind kind, std::string name = std::string()) {
     // Most edits are of the inputs; a page's file may be one too.
     if (name.empty())
-      name = draw_.Chance(80) ? draw_.Among(draw_.Chance(50) ? site_.Markup : site_.Includes)
-                              : draw_.Among(files_);
+      name = draw_.Chance(45)   ? draw_.Among(site_.Includes)
+             : draw_.Chance(65) ? draw_.Among(site_.Markup)
+                                : draw_.Among(files_);
     fs::path path = folder_ / name;
     std::error_code ignored;
     switch (kind) {
