@@ -182,6 +182,13 @@ void AddPiece(BegunPage& page, const char* bytes, std::size_t length) {
   Put(page, bytes, length);
 }
 
+// Where unchanged pages are kept, a page gathered whole replaces its file whole, so that no
+// reader sees it half written; otherwise it is written in place, as it would have been as it
+// went.
+PageWrite WholePageWrite() {
+  return ThePages().KeepUnchanged ? PageWrite::Replacing : PageWrite::InPlace;
+}
+
 // Ends a page gathered whole on this thread: its file is left alone when it holds the page
 // already, and is written in one piece otherwise.
 bool EndWhole(BegunPage& page) {
@@ -201,7 +208,7 @@ bool EndWhole(BegunPage& page) {
   }
   // Read by an include inside the page, the file's old bytes may have been kept.
   ForgetInclude(page.Path.c_str());
-  bool written = WriteWhole(page.Path.c_str(), page.Bytes) && !page.Spoiled;
+  bool written = WriteWhole(page.Path.c_str(), page.Bytes, WholePageWrite()) && !page.Spoiled;
   if (written && page.Digesting)
     DigestPage(page.Stored, page.Bytes);
   return written;
@@ -231,6 +238,7 @@ void HandOverPage(BegunPage& page, const char* tellAs) {
   // Read by an include inside the page, the file's old bytes may have been kept.
   ForgetInclude(page.Path.c_str());
   job->Compare = room != nullptr;
+  job->Way = WholePageWrite();
   job->Room = room;
   job->Digesting = page.Digesting;
   job->Spoiled = page.Spoiled;
@@ -487,7 +495,8 @@ void SavePagesBegun() {
       CloseOpenBlock(page);
       ClosePageFile(page.File);
     } else if (page.Mode == PageMode::Gathered) {
-      WriteWhole(page.Path.c_str(), page.Bytes);
+      // As it goes, as a page is written once memory ran short: a replacement takes more.
+      WriteWhole(page.Path.c_str(), page.Bytes, PageWrite::InPlace);
     }
     GiveBack(page.Bytes);
     page.Mode = PageMode::Dropped;

@@ -7,6 +7,7 @@
 #include "site/file_identity.h"
 #include "site/page_bytes.h"
 #include "site/page_digest.h"
+#include "site/page_files.h"
 
 // Pages written on other threads while the thread that builds them goes on with the next. A
 // page ended is handed over whole, as a job, through one queue, and comes back through another
@@ -25,6 +26,8 @@ struct PageJob {
   PageBlock* Room = nullptr;
   // Whether the writer digests what the file holds, once it holds the page.
   bool Digesting = false;
+  // How the file takes the page, when it does not hold it already.
+  PageWrite Way = PageWrite::InPlace;
   // Set by the writer: the file holds the page (written whole, or held it already), and its
   // digest when asked.
   bool Written = false;
