@@ -137,6 +137,11 @@ TEST_F(ReplacementTest, TellsWhatARenameCannotReplaceAsTheSameFile) {
     fs::create_symlink("vanished.html", folder / "dangling.html");
   fs::create_hard_link(folder / "real.html", folder / "hard.html", made);
   bool hardLinks = !made;
+#ifdef PORTABLE_REPLACEMENT
+  // The standard library counts a file's names only where the system tells it (not under
+  // mingw-w64, which says 1).
+  hardLinks = hardLinks && fs::hard_link_count(folder / "hard.html") == 2;
+#endif
   fs::create_directory(folder / "folder.html");
   struct Case {
     const char* name;
