@@ -8,6 +8,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "file_size_limit.h"
@@ -116,6 +117,19 @@ TEST_F(PageFilesTest, PageFilesFollowTheUmaskAndKeepTheirBits) {
     EXPECT_EQ(ModeOf(path), c.mode) << std::oct << ModeOf(path);
   }
   umask(before);
+}
+
+// A folder that takes no new file still lets a page's file in it be written, in place.
+TEST_F(PageFilesTest, AReplacingWriteGoesInPlaceWhereTheFolderTakesNoNewFile) {
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root may make a file in any folder";
+  std::string path = Write("a.html", "old");
+  ASSERT_EQ(chmod(folder.string().c_str(), 0555), 0);
+  HeldPage page("new page\n");
+  EXPECT_TRUE(WriteWhole(path.c_str(), page.Bytes, PageWrite::Replacing));
+  chmod(folder.string().c_str(), 0755);
+  EXPECT_EQ(ReadAll(path), "new page\n");
+  EXPECT_EQ(Entries(), 1);
 }
 #endif
 
