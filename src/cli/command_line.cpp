@@ -11,7 +11,7 @@
 #include "cli/options.h"
 #include "cli/watch.h"
 #include "site/build.h"
-#include "site/console.h"
+#include "console/console.h"
 #include "site/done_trees.h"
 #include "site/page_manifest.h"
 #include "site/prune.h"

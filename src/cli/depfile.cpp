@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/make_rule.h"
-#include "site/console.h"
+#include "console/console.h"
 #include "site/whole_file.h"
 
 bool WriteDepfile(const std::string& file, const std::string& target, const BuildRecord& record) {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "cli/options.h"
-#include "site/console.h"
+#include "console/console.h"
 #include "site/done_trees.h"
 #include "system/file_events.h"
 #include "system/file_status.h"

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "site/console.h"
+#include "console/console.h"
 #include "site/date.h"
 #include "site/deeper.h"
-#include "site/entry_places.h"
-#include "site/located_lines.h"
+#include "console/entry_places.h"
+#include "console/located_lines.h"
 #include "site/page_output.h"
 #include "site/template_index.h"
 
@@ -54,7 +54,7 @@ void Expand(XNode* entry, const Layout& layout) {
 
 void Process(XNode* entry, XNode* templateNode) {
   if (ExpansionDepth >= MaxExpansionDepth) {
-    TellExpansionsTooDeep(entry->Name);
+    TellExpansionsTooDeep(entry->Name, MaxExpansionDepth);
     return;
   }
   Deeper deeper(ExpansionDepth);

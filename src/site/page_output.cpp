@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "site/build_record.h"
-#include "site/console.h"
+#include "console/console.h"
 #include "site/include_cache.h"
 #include "site/page_digest.h"
 #include "site/page_files.h"

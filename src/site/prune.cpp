@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "site/console.h"
+#include "console/console.h"
 #include "site/file_identity.h"
 #include "site/page_digest.h"
 #include "site/page_manifest.h"

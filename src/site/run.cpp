@@ -5,16 +5,16 @@
 #include <utility>
 
 #include "site/build_record.h"
-#include "site/console.h"
+#include "console/console.h"
 #include "site/done_trees.h"
-#include "site/entry_places.h"
+#include "console/entry_places.h"
 #include "site/file_identity.h"
 #include "site/files_in_use.h"
 #include "site/include_cache.h"
-#include "site/located_lines.h"
+#include "console/located_lines.h"
 #include "site/page_bytes.h"
 #include "site/page_output.h"
-#include "site/source_lines.h"
+#include "console/source_lines.h"
 #include "site/template_index.h"
 
 namespace {
@@ -61,7 +61,7 @@ bool Build() {
   }
   NoteMarkupFileRead("template.xml");
   ReportReadProblem("template.xml", report, templatePlaces.get());
-  KeepTemplatePlaces(std::move(templatePlaces));
+  KeepTemplatePlaces(Templates, std::move(templatePlaces));
   IndexTemplates();
   TellTemplatesLoaded();
   auto pages = std::make_unique<XNode>();

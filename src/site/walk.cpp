@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "site/build_record.h"
-#include "site/console.h"
+#include "console/console.h"
 #include "site/deeper.h"
 #include "site/done_trees.h"
-#include "site/entry_places.h"
+#include "console/entry_places.h"
 #include "site/files_in_use.h"
-#include "site/located_lines.h"
+#include "console/located_lines.h"
 #include "site/page_output.h"
 #include "site/template_index.h"
 
@@ -70,7 +70,7 @@ void WalkMoreFile(XNode* entry) {
     return;
   // A more file left unread, or read in part, leaves its pages unseen.
   if (MoreDepth >= MaxMoreDepth) {
-    TellMoreTooDeep(*name);
+    TellMoreTooDeep(*name, MaxMoreDepth);
     RecordPageFileFault();
     return;
   }

@@ -1,4 +1,4 @@
-#include "site/failure_reasons.h"
+#include "console/failure_reasons.h"
 
 #include <cerrno>
 #include <cstdio>

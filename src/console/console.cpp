@@ -1,4 +1,4 @@
-#include "site/console.h"
+#include "console/console.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,10 +8,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "site/build.h"
-#include "site/entry_places.h"
-#include "site/failure_reasons.h"
-#include "site/located_lines.h"
+#include "console/entry_places.h"
+#include "console/failure_reasons.h"
+#include "console/located_lines.h"
 #include "strings/str.h"
 
 namespace {
@@ -402,9 +401,9 @@ void TellMoreAlreadyBeingRead(const char* name) {
   EntryProblem("Couldn't more the file " + Quoted(name) + ": it is already being read");
 }
 
-void TellMoreTooDeep(const char* name) {
+void TellMoreTooDeep(const char* name, int deepest) {
   EntryProblem("More files nest too deeply at file " + Quoted(name) +
-               "; more files deeper than " + std::to_string(MaxMoreDepth) +
+               "; more files deeper than " + std::to_string(deepest) +
                " levels are left out");
 }
 
@@ -413,9 +412,9 @@ void TellIncludeNotRead(const char* name) {
                ExplainingProblems() ? WhyNotRead(name) : "");
 }
 
-void TellExpansionsTooDeep(const char* entry) {
+void TellExpansionsTooDeep(const char* entry, int deepest) {
   EntryProblem("Templates nest too deeply at entry " + Quoted(entry) +
-               "; expansions deeper than " + std::to_string(MaxExpansionDepth) +
+               "; expansions deeper than " + std::to_string(deepest) +
                " levels are left out");
 }
 

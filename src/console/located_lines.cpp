@@ -1,12 +1,11 @@
-#include "site/located_lines.h"
+#include "console/located_lines.h"
 
 #include <iterator>
 #include <unordered_set>
 #include <vector>
 
 #include "hints/name_slips.h"
-#include "site/build.h"
-#include "site/source_lines.h"
+#include "console/source_lines.h"
 
 namespace {
 
@@ -60,7 +59,7 @@ std::string WithReason(const std::string& message, const std::string& reason) {
   return reason.empty() ? message : message + ": " + reason;
 }
 
-// The nodes of Templates that a name could be meant for: the first of each name, in pre-order.
+// The nodes of the templates that a name could be meant for: the first of each name, in pre-order.
 void TemplateNames(const XNode& node, std::unordered_set<std::string>& seen,
                    std::vector<std::string>& names, std::vector<const XNode*>& nodes) {
   if (seen.insert(node.Name.Chars).second) {
@@ -112,7 +111,8 @@ std::string ExplainUnknownTemplate(const std::string& message, const char* name)
   std::vector<std::string> names(std::begin(kinds), std::end(kinds));
   std::vector<const XNode*> nodes(names.size(), nullptr);
   std::unordered_set<std::string> seen;
-  TemplateNames(Templates, seen, names, nodes);
+  if (const XNode* templates = PlacedTemplates())
+    TemplateNames(*templates, seen, names, nodes);
   std::string hint;
   if (std::string(name) == "page") {
     // The page entry itself found no template to lay it out.

@@ -53,9 +53,11 @@ void TellPageIsAMarkupFile(const char* output);
 void TellPageIsThePageList(const char* output);
 void TellMoreNotRead(const char* name);
 void TellMoreAlreadyBeingRead(const char* name);
-void TellMoreTooDeep(const char* name);
+// More files nest past `deepest` levels at the file `name`; expansions past `deepest` at the
+// entry `entry`. The bounds are the walk's, which tells them.
+void TellMoreTooDeep(const char* name, int deepest);
 void TellIncludeNotRead(const char* name);
-void TellExpansionsTooDeep(const char* entry);
+void TellExpansionsTooDeep(const char* entry, int deepest);
 // The entry lacks the attribute that a paste of Templates writes, `directive`: told, when
 // problems are explained, on standard error alone, as a warning that is not counted, since a
 // paste of an attribute the entry lacks writes nothing, as the markup allows.

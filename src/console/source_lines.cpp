@@ -1,4 +1,4 @@
-#include "site/source_lines.h"
+#include "console/source_lines.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -62,8 +62,11 @@ EntryPlace CurrentEntryPlace();
 // That entry; null when none is being handled.
 XNode* CurrentEntry();
 
-// The places of template.xml's nodes, kept while Templates holds what was read with them.
-void KeepTemplatePlaces(std::unique_ptr<MarkupPlaces> places);
+// The places of template.xml's nodes (null when they were not kept), kept while `templates`, its
+// tree, holds what was read with them.
+void KeepTemplatePlaces(const XNode& templates, std::unique_ptr<MarkupPlaces> places);
+// The tree of template.xml that KeepTemplatePlaces was given; null before.
+const XNode* PlacedTemplates();
 // Where `node`, a node of Templates, stands in template.xml.
 EntryPlace TemplatePlace(const XNode* node);
 

@@ -1,9 +1,8 @@
-#include "site/entry_places.h"
+#include "console/entry_places.h"
 
 #include <unordered_map>
 #include <vector>
 
-#include "site/build.h"
 
 namespace {
 
@@ -29,6 +28,8 @@ struct Places {
   // Told by SubEntries::Next for the entry handled next.
   Handled Next;
   std::unique_ptr<MarkupPlaces> Templates;
+  // The tree those places are of.
+  const XNode* TemplateTree = nullptr;
   // The templates' nodes by their place in pre-order, listed when first asked.
   std::unordered_map<const XNode*, std::uint32_t> TemplateNodes;
 };
@@ -130,21 +131,26 @@ XNode* CurrentEntry() {
   return places.Entries.empty() ? nullptr : places.Entries.back().Entry;
 }
 
-void KeepTemplatePlaces(std::unique_ptr<MarkupPlaces> places) {
+void KeepTemplatePlaces(const XNode& templates, std::unique_ptr<MarkupPlaces> places) {
+  ThePlaces().TemplateTree = &templates;
   ThePlaces().Templates = std::move(places);
   ThePlaces().TemplateNodes.clear();
 }
 
 EntryPlace TemplatePlace(const XNode* node) {
   Places& places = ThePlaces();
-  if (places.Templates == nullptr)
+  if (places.Templates == nullptr || places.TemplateTree == nullptr)
     return EntryPlace();
   if (places.TemplateNodes.empty())
-    ListTemplates(places.TemplateNodes, Templates);
+    ListTemplates(places.TemplateNodes, *places.TemplateTree);
   auto found = places.TemplateNodes.find(node);
   if (found == places.TemplateNodes.end() || found->second >= places.Templates->Nodes.Count())
     return EntryPlace();
   return PlaceIn("template.xml", *places.Templates, found->second);
+}
+
+const XNode* PlacedTemplates() {
+  return ThePlaces().TemplateTree;
 }
 
 void ForgetPlaces() {
@@ -153,5 +159,6 @@ void ForgetPlaces() {
   places.Entries.clear();
   places.Next = Handled();
   places.Templates.reset();
+  places.TemplateTree = nullptr;
   places.TemplateNodes.clear();
 }
