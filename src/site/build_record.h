@@ -1,7 +1,7 @@
 #pragma once
 
 #include "site/build.h"
-#include "site/page_digest.h"
+#include "identity/digest.h"
 #include "system/file_status.h"
 
 // The build notes here what it reads and begins, into the record its settings give; with no

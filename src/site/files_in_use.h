@@ -1,6 +1,6 @@
 #pragma once
 
-#include "site/file_identity.h"
+#include "identity/file_identity.h"
 
 // The page files being read, outermost first: a `more` of a file that is being read already
 // would never end, so it is caught, however its name reaches the file. (The pages being

@@ -7,7 +7,7 @@
 #include "site/build.h"
 #include "site/build_record.h"
 #include "console/console.h"
-#include "site/file_identity.h"
+#include "identity/file_identity.h"
 #include "site/include_cache.h"
 #include "site/page_output.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "site/file_identity.h"
+#include "identity/file_identity.h"
 #include "site/page_bytes.h"
 #include "system/file_status.h"
 

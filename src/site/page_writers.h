@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "site/file_identity.h"
+#include "identity/file_identity.h"
 #include "site/page_bytes.h"
 #include "site/page_digest.h"
 #include "system/file_status.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "site/file_identity.h"
-#include "site/page_digest.h"
+#include "identity/file_identity.h"
+#include "identity/digest.h"
 #include "site/page_manifest.h"
 #include "site/site_bounds.h"
 #include "system/file_removal.h"

@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "site/done_trees.h"
 #include "console/entry_places.h"
-#include "site/file_identity.h"
+#include "identity/file_identity.h"
 #include "site/files_in_use.h"
 #include "site/include_cache.h"
 #include "console/located_lines.h"

@@ -23,7 +23,7 @@
 #include <sys/ioctl.h>
 #endif
 
-#include "site/page_digest.h"
+#include "identity/digest.h"
 #include "site/page_manifest.h"
 #include "system/file_status.h"
 #include "temp_folder.h"

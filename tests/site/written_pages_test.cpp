@@ -8,7 +8,7 @@
 #include <string>
 
 #include "site/build.h"
-#include "site/page_digest.h"
+#include "identity/digest.h"
 #include "temp_folder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "site/file_identity.h"
+#include "identity/file_identity.h"
 
 #include <gtest/gtest.h>
 
