@@ -13,8 +13,8 @@
 #include "site/build.h"
 #include "console/console.h"
 #include "site/done_trees.h"
-#include "site/page_manifest.h"
-#include "site/prune.h"
+#include "record/page_manifest.h"
+#include "record/prune.h"
 
 namespace {
 

@@ -6,35 +6,11 @@
 #include <vector>
 
 #include "markup/xnode.h"
+#include "record/build_record.h"
 #include "strings/str.h"
-#include "system/file_status.h"
 
 // The parsed template.xml, filled once at start and only read afterwards.
 extern XNode Templates;
-
-// What a build read and began, for a make rule of it and for watching its inputs. Names are
-// as the markup gives them, each once, in the order first met.
-struct BuildRecord {
-  // Every file the build read or tried to read: template.xml, page.xml, each more file and
-  // each include, those not found too.
-  std::vector<std::string> Inputs;
-  // Every page file the build began: written, kept, refused or failed.
-  std::vector<std::string> Pages;
-  // Whether the pages written are noted with a digest of what their files hold, in Written.
-  bool Digests = false;
-  // Every page file that holds its page at the end of the build, written or kept, with what it
-  // holds: its size, and a digest of its bytes (see page_digest.h), and what a look at the file
-  // told once it held the page, taken on the thread that wrote it (Looked false when none could
-  // be taken): which file it is, and when its status last changed.
-  struct WrittenPage {
-    std::string Name;
-    std::uint64_t Size = 0;
-    std::uint64_t Digest = 0;
-    bool Looked = false;
-    FileStatus Look;
-  };
-  std::vector<WrittenPage> Written;
-};
 
 // How a build runs, as the command line asks; the defaults are the plain build.
 struct BuildSettings {
@@ -57,20 +33,6 @@ struct BuildSettings {
   // Set, by a signal handler say, to ask the build to stop: it goes on with no entry but to
   // finish the pages being built.
   const volatile std::sig_atomic_t* Stop = nullptr;
-};
-
-// How a build ended.
-struct BuildOutcome {
-  // Memory ran out: the build stopped where that happened, after saying so.
-  bool OutOfMemory = false;
-  // The build stopped when asked, before its end, once the pages being built were written.
-  bool Stopped = false;
-  // The lines other than progress that the build printed.
-  long long ProblemsTold = 0;
-  // The build told of a fault in reading page.xml or a more file (it ends early, holds more
-  // after its root, a slip or a text cut short, or a more file could not be read): the pages it
-  // began may not be all that the site has.
-  bool PageFileFault = false;
 };
 
 // Builds the site in the working folder from template.xml and page.xml, reporting on

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "site/build.h"
-#include "site/build_record.h"
+#include "record/build_record.h"
 #include "console/console.h"
 #include "identity/file_identity.h"
 #include "site/include_cache.h"

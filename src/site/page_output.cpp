@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "site/build_record.h"
+#include "record/build_record.h"
 #include "console/console.h"
 #include "site/include_cache.h"
 #include "site/page_digest.h"

@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "site/build_record.h"
+#include "record/build_record.h"
 #include "console/console.h"
 #include "site/done_trees.h"
 #include "console/entry_places.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "site/build_record.h"
+#include "record/build_record.h"
 #include "console/console.h"
 #include "site/deeper.h"
 #include "site/done_trees.h"

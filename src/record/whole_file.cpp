@@ -1,4 +1,4 @@
-#include "site/whole_file.h"
+#include "record/whole_file.h"
 
 #include "system/replacement_file.h"
 

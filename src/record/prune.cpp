@@ -1,4 +1,4 @@
-#include "site/prune.h"
+#include "record/prune.h"
 
 #include <algorithm>
 #include <string>
@@ -9,8 +9,8 @@
 #include "console/console.h"
 #include "identity/file_identity.h"
 #include "identity/digest.h"
-#include "site/page_manifest.h"
-#include "site/site_bounds.h"
+#include "record/page_manifest.h"
+#include "record/site_bounds.h"
 #include "system/file_removal.h"
 #include "system/name_look.h"
 

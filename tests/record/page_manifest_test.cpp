@@ -1,4 +1,4 @@
-#include "site/page_manifest.h"
+#include "record/page_manifest.h"
 
 #include <gtest/gtest.h>
 

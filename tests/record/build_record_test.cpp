@@ -1,4 +1,4 @@
-#include "site/build_record.h"
+#include "record/build_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "site/build.h"
+#include "record/build_record.h"
 
 // Pruning: after a build, the page files that an earlier build wrote and this one no longer
 // has are removed, as long as each still holds exactly what was written, so that no file of

@@ -1,10 +1,10 @@
-#include "site/page_manifest.h"
+#include "record/page_manifest.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "site/whole_file.h"
+#include "record/whole_file.h"
 
 namespace {
 

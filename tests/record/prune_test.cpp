@@ -1,6 +1,7 @@
 // Pruning after builds that did not run to their end, or built nothing: it must remove
 // nothing, and leave the list of pages as it was.
-#include "site/prune.h"
+#include "record/prune.h"
+#include "site/build.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@
 #endif
 
 #include "identity/digest.h"
-#include "site/page_manifest.h"
+#include "record/page_manifest.h"
 #include "system/file_status.h"
 #include "temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "site/site_bounds.h"
+#include "record/site_bounds.h"
 
 #include <filesystem>
 #include <system_error>
