@@ -8,7 +8,7 @@
 #include "record/build_record.h"
 #include "console/console.h"
 #include "identity/file_identity.h"
-#include "site/include_cache.h"
+#include "inputs/include_cache.h"
 #include "site/page_output.h"
 
 bool CopyToPage(InputFile& file, const char* name, bool keep) {

@@ -9,7 +9,7 @@
 
 #include "record/build_record.h"
 #include "console/console.h"
-#include "site/include_cache.h"
+#include "inputs/include_cache.h"
 #include "site/page_digest.h"
 #include "site/page_files.h"
 #include "site/page_writers.h"

@@ -8,7 +8,7 @@
 #include "site/deeper.h"
 #include "site/done_trees.h"
 #include "console/entry_places.h"
-#include "site/files_in_use.h"
+#include "inputs/files_in_use.h"
 #include "console/located_lines.h"
 #include "site/page_output.h"
 #include "site/template_index.h"

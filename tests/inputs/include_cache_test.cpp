@@ -1,4 +1,4 @@
-#include "site/include_cache.h"
+#include "inputs/include_cache.h"
 
 #include <gtest/gtest.h>
 

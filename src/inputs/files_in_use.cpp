@@ -1,4 +1,4 @@
-#include "site/files_in_use.h"
+#include "inputs/files_in_use.h"
 
 #include <string>
 #include <unordered_set>
