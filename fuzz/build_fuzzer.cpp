@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "site/build.h"
-#include "site/page_output.h"
+#include "output/page_output.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include "site/deeper.h"
 #include "console/entry_places.h"
 #include "console/located_lines.h"
-#include "site/page_output.h"
+#include "output/page_output.h"
 #include "site/template_index.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "identity/file_identity.h"
 #include "inputs/include_cache.h"
-#include "site/page_output.h"
+#include "output/page_output.h"
 
 bool CopyToPage(InputFile& file, const char* name, bool keep) {
   // A usual include is read whole: the look sizes one buffer, with a byte to spare so that

@@ -12,8 +12,8 @@
 #include "inputs/files_in_use.h"
 #include "inputs/include_cache.h"
 #include "console/located_lines.h"
-#include "site/page_bytes.h"
-#include "site/page_output.h"
+#include "output/page_bytes.h"
+#include "output/page_output.h"
 #include "console/source_lines.h"
 #include "site/template_index.h"
 

@@ -10,7 +10,7 @@
 #include "console/entry_places.h"
 #include "inputs/files_in_use.h"
 #include "console/located_lines.h"
-#include "site/page_output.h"
+#include "output/page_output.h"
 #include "site/template_index.h"
 
 namespace {

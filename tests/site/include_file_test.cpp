@@ -8,7 +8,7 @@
 #include <string>
 
 #include "site/build.h"
-#include "site/page_output.h"
+#include "output/page_output.h"
 #include "temp_folder.h"
 
 namespace {

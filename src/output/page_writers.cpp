@@ -1,11 +1,11 @@
-#include "site/page_writers.h"
+#include "output/page_writers.h"
 
 #include <condition_variable>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
-#include "site/page_files.h"
+#include "output/page_files.h"
 #include "system/threads.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "site/page_files.h"
+#include "output/page_files.h"
 
 #include <gtest/gtest.h>
 

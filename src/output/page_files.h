@@ -1,6 +1,6 @@
 #pragma once
 
-#include "site/page_bytes.h"
+#include "output/page_bytes.h"
 #include "system/file_status.h"
 
 // A page's file, compared with the page's bytes and written with them, on whichever thread

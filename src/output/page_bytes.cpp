@@ -1,4 +1,4 @@
-#include "site/page_bytes.h"
+#include "output/page_bytes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "site/page_digest.h"
+#include "output/page_digest.h"
 
 void DigestPage(Digest& digest, const PageBytes& bytes) {
   for (const PageBlock* block = bytes.First; block != nullptr; block = block->Next)

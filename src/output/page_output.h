@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "identity/file_identity.h"
-#include "site/page_bytes.h"
+#include "output/page_bytes.h"
 #include "system/file_status.h"
 
 // Writing the pages being built. Each page begun owns its output: the bytes it gathered, its

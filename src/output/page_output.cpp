@@ -1,4 +1,4 @@
-#include "site/page_output.h"
+#include "output/page_output.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,9 +10,9 @@
 #include "record/build_record.h"
 #include "console/console.h"
 #include "inputs/include_cache.h"
-#include "site/page_digest.h"
-#include "site/page_files.h"
-#include "site/page_writers.h"
+#include "output/page_digest.h"
+#include "output/page_files.h"
+#include "output/page_writers.h"
 #include "system/page_file.h"
 
 namespace {

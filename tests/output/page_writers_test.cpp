@@ -1,5 +1,5 @@
 // Pages written on other threads: the same files and the same lines as pages written in turn.
-#include "site/page_writers.h"
+#include "output/page_writers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "site/page_output.h"
+#include "output/page_output.h"
 #include "temp_folder.h"
 
 namespace {

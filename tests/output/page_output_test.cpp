@@ -1,4 +1,4 @@
-#include "site/page_output.h"
+#include "output/page_output.h"
 
 #include <gtest/gtest.h>
 
