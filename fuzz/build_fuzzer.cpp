@@ -22,7 +22,7 @@
 #include <system_error>
 #include <vector>
 
-#include "site/build.h"
+#include "walk/build.h"
 #include "output/page_output.h"
 
 namespace fs = std::filesystem;

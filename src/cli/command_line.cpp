@@ -10,9 +10,9 @@
 #include "cli/depfile.h"
 #include "cli/options.h"
 #include "cli/watch.h"
-#include "site/build.h"
+#include "walk/build.h"
 #include "console/console.h"
-#include "site/done_trees.h"
+#include "walk/done_trees.h"
 #include "record/page_manifest.h"
 #include "record/prune.h"
 

@@ -10,7 +10,7 @@
 
 #include "cli/options.h"
 #include "console/console.h"
-#include "site/done_trees.h"
+#include "walk/done_trees.h"
 #include "system/file_events.h"
 #include "system/file_status.h"
 #include "system/interrupts.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "site/build.h"
+#include "walk/build.h"
 #include "system/name_look.h"
 
 // A watch: the site built, then built again whenever a file that the last build read or tried

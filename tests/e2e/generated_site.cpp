@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "markup/read_report.h"
-#include "site/build.h"
+#include "walk/build.h"
 #include "strings/str.h"
 #include "system/file_status.h"
 #include "text_stream.h"

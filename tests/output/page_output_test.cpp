@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "site/build.h"
+#include "walk/build.h"
 #include "temp_folder.h"
 #include "text_stream.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "site/build.h"
+#include "walk/build.h"
 #include "temp_folder.h"
 
 namespace {

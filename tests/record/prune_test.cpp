@@ -1,7 +1,7 @@
 // Pruning after builds that did not run to their end, or built nothing: it must remove
 // nothing, and leave the list of pages as it was.
 #include "record/prune.h"
-#include "site/build.h"
+#include "walk/build.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "site/date.h"
+#include "walk/date.h"
 
 #include <climits>
 #include <cstdio>

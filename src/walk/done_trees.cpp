@@ -1,4 +1,4 @@
-#include "site/done_trees.h"
+#include "walk/done_trees.h"
 
 #include <utility>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "site/template_index.h"
+#include "walk/template_index.h"
 
 #include <string_view>
 #include <unordered_map>
 
-#include "site/build.h"
+#include "walk/build.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "site/date.h"
+#include "walk/date.h"
 
 #include <gtest/gtest.h>
 

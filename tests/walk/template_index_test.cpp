@@ -1,8 +1,8 @@
-#include "site/template_index.h"
+#include "walk/template_index.h"
 
 #include <gtest/gtest.h>
 
-#include "site/build.h"
+#include "walk/build.h"
 
 namespace {
 

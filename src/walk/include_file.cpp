@@ -1,10 +1,10 @@
-#include "site/include_file.h"
+#include "walk/include_file.h"
 
 #include <memory>
 #include <new>
 #include <string>
 
-#include "site/build.h"
+#include "walk/build.h"
 #include "record/build_record.h"
 #include "console/console.h"
 #include "identity/file_identity.h"

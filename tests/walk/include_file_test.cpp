@@ -1,4 +1,4 @@
-#include "site/include_file.h"
+#include "walk/include_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "site/build.h"
+#include "walk/build.h"
 #include "output/page_output.h"
 #include "temp_folder.h"
 

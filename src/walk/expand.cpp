@@ -1,14 +1,14 @@
-#include "site/build.h"
+#include "walk/build.h"
 
 #include <cstring>
 
 #include "console/console.h"
-#include "site/date.h"
-#include "site/deeper.h"
+#include "walk/date.h"
+#include "walk/deeper.h"
 #include "console/entry_places.h"
 #include "console/located_lines.h"
 #include "output/page_output.h"
-#include "site/template_index.h"
+#include "walk/template_index.h"
 
 namespace {
 

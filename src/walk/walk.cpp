@@ -1,17 +1,17 @@
-#include "site/build.h"
+#include "walk/build.h"
 
 #include <memory>
 #include <utility>
 
 #include "record/build_record.h"
 #include "console/console.h"
-#include "site/deeper.h"
-#include "site/done_trees.h"
+#include "walk/deeper.h"
+#include "walk/done_trees.h"
 #include "console/entry_places.h"
 #include "inputs/files_in_use.h"
 #include "console/located_lines.h"
 #include "output/page_output.h"
-#include "site/template_index.h"
+#include "walk/template_index.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "site/build.h"
+#include "walk/build.h"
 #include "identity/digest.h"
 #include "temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "site/build.h"
+#include "walk/build.h"
 
 #include <memory>
 #include <new>
@@ -6,7 +6,7 @@
 
 #include "record/build_record.h"
 #include "console/console.h"
-#include "site/done_trees.h"
+#include "walk/done_trees.h"
 #include "console/entry_places.h"
 #include "identity/file_identity.h"
 #include "inputs/files_in_use.h"
@@ -15,7 +15,7 @@
 #include "output/page_bytes.h"
 #include "output/page_output.h"
 #include "console/source_lines.h"
-#include "site/template_index.h"
+#include "walk/template_index.h"
 
 namespace {
 
