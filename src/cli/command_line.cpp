@@ -9,7 +9,7 @@
 
 #include "cli/depfile.h"
 #include "cli/options.h"
-#include "cli/watch.h"
+#include "watch/watch.h"
 #include "walk/build.h"
 #include "console/console.h"
 #include "walk/done_trees.h"
@@ -106,10 +106,12 @@ int RunCommandLine(int argc, const char* const* argv) {
   }
   BuildRecord record;
   BuildSettings settings = SettingsOf(options, record);
-  if (options.Watch)
-    return WatchSite(settings, [&options](BuildSettings& watched) {
+  if (options.Watch) {
+    WatchEnd end = WatchSite(settings, [&options](BuildSettings& watched) {
       return BuildOnce(options, watched);
     });
+    return end == WatchEnd::OutOfMemory ? ExitOutOfMemory : 0;
+  }
   // The process ends with the run, so the trees it ends with are left to the system.
   LeaveTreesAtExit(true);
   BuildOutcome outcome = BuildOnce(options, settings);

@@ -65,8 +65,15 @@ constexpr int LookMilliseconds = 250;
 // One build, as the command line asks for it.
 using Builder = std::function<BuildOutcome(BuildSettings& settings)>;
 
+// How a watch ended.
+enum class WatchEnd {
+  // An interrupt came, between builds or during one, whose pages being built were written.
+  Interrupted,
+  // Memory ran out, in a build or in the watch, which said so.
+  OutOfMemory,
+};
+
 // Builds by `build` with `settings`, then again whenever an input of the last build changes,
 // each time after a line that names what changed, until an interrupt comes. The builds record
-// into the settings' record, or into one of the watch's own. Returns the exit status: 0 once
-// interrupted, ExitOutOfMemory when memory ran out.
-int WatchSite(BuildSettings settings, const Builder& build);
+// into the settings' record, or into one of the watch's own.
+WatchEnd WatchSite(BuildSettings settings, const Builder& build);

@@ -1,4 +1,4 @@
-#include "cli/watch.h"
+#include "watch/watch.h"
 
 #include <chrono>
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include <set>
 #include <utility>
 
-#include "cli/options.h"
 #include "console/console.h"
 #include "walk/done_trees.h"
 #include "system/file_events.h"
@@ -200,7 +199,7 @@ std::vector<std::string> FoldersOnTheWay(const std::vector<InputLook>& inputs) {
   return folders;
 }
 
-int WatchSite(BuildSettings settings, const Builder& build) {
+WatchEnd WatchSite(BuildSettings settings, const Builder& build) {
   const volatile std::sig_atomic_t* interrupted = CatchInterrupts();
   // What the builds read is what the watch watches; a record the options asked for already
   // (for a depfile, or pruning) serves.
@@ -213,7 +212,7 @@ int WatchSite(BuildSettings settings, const Builder& build) {
   // ends, not kept while the watch waits.
   LeaveTreesAtExit(false);
   FileEvents events;
-  int status = 0;
+  WatchEnd end = WatchEnd::Interrupted;
   try {
     Change change;
     for (;;) {
@@ -222,7 +221,7 @@ int WatchSite(BuildSettings settings, const Builder& build) {
       std::int64_t startNs = NowNs() - (change.Names.empty() ? 0 : BuildTimeMarginNs);
       BuildOutcome outcome = build(settings);
       if (outcome.OutOfMemory) {
-        status = ExitOutOfMemory;
+        end = WatchEnd::OutOfMemory;
         break;
       }
       if (*interrupted)
@@ -234,8 +233,8 @@ int WatchSite(BuildSettings settings, const Builder& build) {
     }
   } catch (const std::bad_alloc&) {
     TellOutOfMemory();
-    status = ExitOutOfMemory;
+    end = WatchEnd::OutOfMemory;
   }
   StopWatching(events);
-  return status;
+  return end;
 }

@@ -1,4 +1,4 @@
-#include "cli/watch.h"
+#include "watch/watch.h"
 
 #include <gtest/gtest.h>
 
