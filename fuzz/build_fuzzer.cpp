@@ -22,8 +22,8 @@
 #include <system_error>
 #include <vector>
 
-#include "walk/build.h"
 #include "output/page_output.h"
+#include "walk/build.h"
 
 namespace fs = std::filesystem;
 

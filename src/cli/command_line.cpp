@@ -9,12 +9,12 @@
 
 #include "cli/depfile.h"
 #include "cli/options.h"
-#include "watch/watch.h"
-#include "walk/build.h"
 #include "console/console.h"
-#include "walk/done_trees.h"
 #include "record/page_manifest.h"
 #include "record/prune.h"
+#include "walk/build.h"
+#include "walk/done_trees.h"
+#include "watch/watch.h"
 
 namespace {
 

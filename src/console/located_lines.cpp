@@ -4,8 +4,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "hints/name_slips.h"
 #include "console/source_lines.h"
+#include "hints/name_slips.h"
 
 namespace {
 

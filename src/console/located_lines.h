@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "console/entry_places.h"
 #include "markup/markup_places.h"
 #include "markup/xnode.h"
-#include "console/entry_places.h"
 
 // The lines that tell where a problem lies, in the form that compilers print and that editors
 // and CI read: "FILE:LINE:COLUMN: error: MESSAGE" (or "warning:"), followed where a fix is

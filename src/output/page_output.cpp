@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "record/build_record.h"
 #include "console/console.h"
 #include "inputs/include_cache.h"
 #include "output/page_digest.h"
 #include "output/page_files.h"
 #include "output/page_writers.h"
+#include "record/build_record.h"
 #include "system/page_file.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "identity/file_identity.h"
 #include "output/page_bytes.h"
 #include "output/page_digest.h"
-#include "system/file_status.h"
 #include "output/page_files.h"
+#include "system/file_status.h"
 
 // Pages written on other threads while the thread that builds them goes on with the next. A
 // page ended is handed over whole, as a job, through one queue, and comes back through another

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "identity/file_identity.h"
 #include "identity/digest.h"
+#include "identity/file_identity.h"
 #include "record/page_manifest.h"
 #include "record/site_bounds.h"
 #include "system/file_removal.h"

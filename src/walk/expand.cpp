@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "walk/date.h"
-#include "walk/deeper.h"
 #include "console/entry_places.h"
 #include "console/located_lines.h"
 #include "output/page_output.h"
+#include "walk/date.h"
+#include "walk/deeper.h"
 #include "walk/template_index.h"
 
 namespace {

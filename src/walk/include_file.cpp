@@ -4,12 +4,12 @@
 #include <new>
 #include <string>
 
-#include "walk/build.h"
-#include "record/build_record.h"
 #include "console/console.h"
 #include "identity/file_identity.h"
 #include "inputs/include_cache.h"
 #include "output/page_output.h"
+#include "record/build_record.h"
+#include "walk/build.h"
 
 bool CopyToPage(InputFile& file, const char* name, bool keep) {
   // A usual include is read whole: the look sizes one buffer, with a byte to spare so that

@@ -4,17 +4,17 @@
 #include <new>
 #include <utility>
 
-#include "record/build_record.h"
 #include "console/console.h"
-#include "walk/done_trees.h"
 #include "console/entry_places.h"
+#include "console/located_lines.h"
+#include "console/source_lines.h"
 #include "identity/file_identity.h"
 #include "inputs/files_in_use.h"
 #include "inputs/include_cache.h"
-#include "console/located_lines.h"
 #include "output/page_bytes.h"
 #include "output/page_output.h"
-#include "console/source_lines.h"
+#include "record/build_record.h"
+#include "walk/done_trees.h"
 #include "walk/template_index.h"
 
 namespace {

@@ -3,14 +3,14 @@
 #include <memory>
 #include <utility>
 
-#include "record/build_record.h"
 #include "console/console.h"
+#include "console/entry_places.h"
+#include "console/located_lines.h"
+#include "inputs/files_in_use.h"
+#include "output/page_output.h"
+#include "record/build_record.h"
 #include "walk/deeper.h"
 #include "walk/done_trees.h"
-#include "console/entry_places.h"
-#include "inputs/files_in_use.h"
-#include "console/located_lines.h"
-#include "output/page_output.h"
 #include "walk/template_index.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "console/console.h"
-#include "walk/done_trees.h"
 #include "system/file_events.h"
 #include "system/file_status.h"
 #include "system/interrupts.h"
+#include "walk/done_trees.h"
 
 namespace {
 

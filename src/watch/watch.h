@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "walk/build.h"
 #include "system/name_look.h"
+#include "walk/build.h"
 
 // A watch: the site built, then built again whenever a file that the last build read or tried
 // to read changes, until an interrupt ends it.

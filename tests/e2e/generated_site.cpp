@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "markup/read_report.h"
-#include "walk/build.h"
 #include "strings/str.h"
 #include "system/file_status.h"
 #include "text_stream.h"
+#include "walk/build.h"
 
 namespace fs = std::filesystem;
 

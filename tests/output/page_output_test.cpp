@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "walk/build.h"
 #include "temp_folder.h"
 #include "text_stream.h"
+#include "walk/build.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "walk/build.h"
 #include "temp_folder.h"
+#include "walk/build.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // Pruning after builds that did not run to their end, or built nothing: it must remove
 // nothing, and leave the list of pages as it was.
 #include "record/prune.h"
-#include "walk/build.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "walk/build.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

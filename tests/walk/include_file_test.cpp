@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "walk/build.h"
 #include "output/page_output.h"
 #include "temp_folder.h"
+#include "walk/build.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "walk/build.h"
 #include "identity/digest.h"
 #include "temp_folder.h"
+#include "walk/build.h"
 
 namespace {
 
