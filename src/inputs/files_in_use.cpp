@@ -94,29 +94,31 @@ void ForgetMarkupFilesRead() {
 
 namespace {
 
-struct PageList {
+// A file the build keeps of its own: the list of pages, the record of the builds.
+struct OwnFile {
   // Its name, empty when the build keeps none; looked at once, when a page is first checked.
   std::string Name;
   bool Looked = false;
   FileIdentity Identity;
 };
 
-PageList& ThePageList() {
-  static PageList list;
+OwnFile& ThePageList() {
+  static OwnFile list;
   return list;
 }
 
-}  // namespace
+OwnFile& TheRecordFile() {
+  static OwnFile record;
+  return record;
+}
 
-void NotePageList(const char* path) {
-  PageList& list = ThePageList();
+void Note(OwnFile& list, const char* path) {
   list.Name = path != nullptr ? path : "";
   list.Looked = false;
   list.Identity = FileIdentity();
 }
 
-bool IsPageList(const FileIdentity& identity) {
-  PageList& list = ThePageList();
+bool Is(OwnFile& list, const FileIdentity& identity) {
   if (list.Name.empty())
     return false;
   if (!list.Looked) {
@@ -124,4 +126,22 @@ bool IsPageList(const FileIdentity& identity) {
     list.Looked = true;
   }
   return SameFile(list.Identity, identity);
+}
+
+}  // namespace
+
+void NotePageList(const char* path) {
+  Note(ThePageList(), path);
+}
+
+bool IsPageList(const FileIdentity& identity) {
+  return Is(ThePageList(), identity);
+}
+
+void NoteRecordFile(const char* path) {
+  Note(TheRecordFile(), path);
+}
+
+bool IsRecordFile(const FileIdentity& identity) {
+  return Is(TheRecordFile(), identity);
 }

@@ -90,3 +90,6 @@ void SavePagesBegun();
 
 // Whether a page is being built; none is once a build has run to its end.
 bool PageBeingBuilt();
+
+// Whether `look` is of the plain file that standard output goes to, as the build began.
+bool IsTheConsoleFile(const FileStatus& look);

@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "record/recording_units.h"
+
 namespace {
 
 struct Recording {
@@ -45,12 +47,14 @@ void StopRecording() {
 }
 
 void RecordInput(const char* name) {
+  NoteUnitEvent(UnitEvent::Kind::Input, name);
   Recording& recording = TheRecording();
   if (recording.Record != nullptr)
     Note(recording.Inputs, recording.Record->Inputs, name);
 }
 
 void RecordPage(const char* name) {
+  NoteUnitEvent(UnitEvent::Kind::Page, name);
   Recording& recording = TheRecording();
   if (recording.Record != nullptr)
     Note(recording.Pages, recording.Record->Pages, name);
@@ -77,6 +81,7 @@ void RecordPageWritten(const char* name, const Digest& digest, const FileStatus*
 }
 
 void RecordPageFileFault() {
+  NoteUnitEvent(UnitEvent::Kind::PageFileFault, "");
   TheRecording().PageFileFault = true;
 }
 
