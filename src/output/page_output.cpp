@@ -421,6 +421,13 @@ bool BeginPage(const char* path, const FileIdentity& identity, bool write) {
   return !page.Failed;
 }
 
+FileIdentity IdentifyPageToBegin(const char* path) {
+  FileIdentity identity = IdentifyPageFile(path);
+  if (PageWritersRunning() && WaitForWritesTo(identity))
+    identity = IdentifyPageFile(path);
+  return identity;
+}
+
 bool BeginPage(const char* path, bool write) {
   return BeginPage(path, IdentifyFile(path), write);
 }

@@ -32,6 +32,10 @@ bool BeginPage(const char* path, const FileIdentity& identity, bool write);
 // The same, looking at `path` itself.
 bool BeginPage(const char* path, bool write);
 
+// Which file the page to begin at `path` writes: told once the pages in flight that write it
+// are written, as a file they replace leaves its id to another.
+FileIdentity IdentifyPageToBegin(const char* path);
+
 // Ends the page begun last and hands back the one around it, its file written on this thread.
 // True when the page's file holds what the page wrote: written whole, or holding it already.
 bool EndPage();

@@ -38,7 +38,7 @@ void BuildPage(XNode* entry) {
   // A page over a markup file of the build would replace the site's own source, and one over
   // the list of pages that pruning keeps, or over the record of the builds, would lose what
   // the builds before wrote.
-  FileIdentity identity = IdentifyPageFile(*output);
+  FileIdentity identity = IdentifyPageToBegin(*output);
   bool markup = IsMarkupFileRead(identity);
   bool list = !markup && IsPageList(identity);
   bool record = !markup && !list && IsRecordFile(identity);
