@@ -17,12 +17,16 @@ class Writer {
   void U8(std::uint8_t value) { Out += static_cast<char>(value); }
   void Flag(bool value) { U8(value ? 1 : 0); }
   void U32(std::uint32_t value) {
+    char bytes[4];
     for (int i = 0; i != 4; ++i)
-      Out += static_cast<char>((value >> (8 * i)) & 0xFF);
+      bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    Out.append(bytes, 4);
   }
   void U64(std::uint64_t value) {
+    char bytes[8];
     for (int i = 0; i != 8; ++i)
-      Out += static_cast<char>((value >> (8 * i)) & 0xFF);
+      bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    Out.append(bytes, 8);
   }
   void I64(std::int64_t value) { U64(static_cast<std::uint64_t>(value)); }
   void Count(std::size_t count) { U32(static_cast<std::uint32_t>(count)); }
@@ -144,9 +148,7 @@ void WriteUnit(Writer& out, const UnitRecord& unit) {
   out.Count(unit.Files.size());
   for (std::uint32_t file : unit.Files)
     out.U32(file);
-  out.Count(unit.Templates.size());
-  for (std::uint32_t found : unit.Templates)
-    out.U32(found);
+  out.U32(unit.TemplateSet);
   out.Flag(unit.Dated);
   out.Text(unit.Date);
   out.Flag(unit.RestsOnTemplateFile);
@@ -178,8 +180,7 @@ void WriteUnit(Writer& out, const UnitRecord& unit) {
   out.Count(unit.Events.size());
   for (const UnitEvent& event : unit.Events) {
     out.U8(static_cast<std::uint8_t>(event.What));
-    out.Text(event.Name);
-    out.U32(event.Page);
+    out.U32(event.Index);
   }
 }
 
@@ -192,12 +193,9 @@ bool ReadUnit(Reader& in, const RebuildRecord& record, UnitRecord& unit) {
       return false;
     unit.Files.push_back(file);
   }
-  for (std::size_t count = in.Count(4); count-- > 0;) {
-    std::uint32_t found = in.U32();
-    if (found >= record.Templates.size())
-      return false;
-    unit.Templates.push_back(found);
-  }
+  unit.TemplateSet = in.U32();
+  if (unit.TemplateSet >= record.TemplateSets.size())
+    return false;
   unit.Dated = in.Flag();
   unit.Date = in.Text();
   unit.RestsOnTemplateFile = in.Flag();
@@ -238,15 +236,16 @@ bool ReadUnit(Reader& in, const RebuildRecord& record, UnitRecord& unit) {
       return false;
     unit.Lines.Pieces.push_back(std::move(piece));
   }
-  for (std::size_t count = in.Count(9); count-- > 0 && !in.Failed();) {
+  for (std::size_t count = in.Count(5); count-- > 0 && !in.Failed();) {
     UnitEvent event;
     std::uint8_t what = in.U8();
     if (what > static_cast<std::uint8_t>(UnitEvent::Kind::PageFileFault))
       return false;
     event.What = static_cast<UnitEvent::Kind>(what);
-    event.Name = in.Text();
-    event.Page = in.U32();
-    if (event.What == UnitEvent::Kind::Written && event.Page >= unit.Pages.size())
+    event.Index = in.U32();
+    bool ofFiles = event.What == UnitEvent::Kind::Input || event.What == UnitEvent::Kind::MarkupRead;
+    bool ofPages = event.What == UnitEvent::Kind::Page || event.What == UnitEvent::Kind::Written;
+    if ((ofFiles && event.Index >= unit.Files.size()) || (ofPages && event.Index >= unit.Pages.size()))
       return false;
     unit.Events.push_back(std::move(event));
   }
@@ -257,6 +256,8 @@ bool ReadUnit(Reader& in, const RebuildRecord& record, UnitRecord& unit) {
 
 std::string RecordBytes(const RebuildRecord& record, const std::string& version) {
   std::string bytes(Head, sizeof Head - 1);
+  // About what a usual unit takes, so that the text grows seldom.
+  bytes.reserve(4096 + record.Units.size() * 320);
   Writer out(bytes);
   out.U32(FormatVersion);
   out.Text(version);
@@ -274,6 +275,12 @@ std::string RecordBytes(const RebuildRecord& record, const std::string& version)
     out.Text(found.Name);
     out.Flag(found.Found);
     out.Digest(found.Tree);
+  }
+  out.Count(record.TemplateSets.size());
+  for (const std::vector<std::uint32_t>& set : record.TemplateSets) {
+    out.Count(set.size());
+    for (std::uint32_t found : set)
+      out.U32(found);
   }
   out.Flag(record.HasTemplateFile);
   out.U32(record.TemplateFile);
@@ -338,6 +345,16 @@ bool ReadRecordBytes(const std::string& bytes, const std::string& version, Rebui
     found.Found = in.Flag();
     found.Tree = in.Digest();
     read.Templates.push_back(std::move(found));
+  }
+  for (std::size_t count = in.Count(4); count-- > 0 && !in.Failed();) {
+    std::vector<std::uint32_t> set;
+    for (std::size_t found = in.Count(4); found-- > 0;) {
+      std::uint32_t number = in.U32();
+      if (number >= read.Templates.size())
+        return false;
+      set.push_back(number);
+    }
+    read.TemplateSets.push_back(std::move(set));
   }
   read.HasTemplateFile = in.Flag();
   read.TemplateFile = in.U32();

@@ -49,8 +49,8 @@ struct LeftPage {
 // A name an entry added to the build's lists, in the order it did.
 struct UnitEvent {
   enum class Kind : std::uint8_t {
-    // A file read or tried, a page begun, a page file that holds its page (Page tells which of
-    // the entry's pages left), a markup file read, a fault in reading a page file.
+    // A file read or tried, a page begun, a page file that holds its page, a markup file read,
+    // a fault in reading a page file.
     Input,
     Page,
     Written,
@@ -58,8 +58,10 @@ struct UnitEvent {
     PageFileFault,
   };
   Kind What = Kind::Input;
+  // Which of the unit's files (Input, MarkupRead) or pages left (Page, Written) it names. While
+  // the unit is being built, the name itself.
+  std::uint32_t Index = 0;
   std::string Name;
-  std::uint32_t Page = 0;
 };
 
 // One entry at the top of a page file, as the build that built it left it.
@@ -70,6 +72,9 @@ struct UnitRecord {
   ContentDigest Place;
   // What it rests on besides: files and templates, by their number in the record's tables.
   std::vector<std::uint32_t> Files;
+  // The templates, as a set of the record's many units share: its number among the sets, and
+  // while the unit is being built, the templates themselves.
+  std::uint32_t TemplateSet = 0;
   std::vector<std::uint32_t> Templates;
   bool Dated = false;
   std::string Date;
@@ -85,8 +90,10 @@ struct UnitRecord {
   std::vector<UnitEvent> Events;
   // False when its result rests on what no look can vouch for: it is always built.
   bool Takeable = true;
-  // Taken from the record already in this build, or checked and found changed.
+  // Taken from the record already in this build, or checked and found changed; kept from the
+  // record before in the one being made.
   bool Used = false;
+  bool Kept = false;
 };
 
 // A top-level entry of a page file, as the file stood when it was read whole.
@@ -114,6 +121,8 @@ struct RebuildRecord {
   std::string Settings;
   std::vector<RecordedFile> Files;
   std::vector<RecordedTemplate> Templates;
+  // Sets of templates, by their numbers.
+  std::vector<std::vector<std::uint32_t>> TemplateSets;
   // template.xml, when read.
   bool HasTemplateFile = false;
   std::uint32_t TemplateFile = 0;
@@ -121,6 +130,9 @@ struct RebuildRecord {
   std::unordered_map<std::string, Outline> Outlines;
   // In the order the walk met them.
   std::vector<std::unique_ptr<UnitRecord>> Units;
+  // Set by the build that made it, never kept in its file: it tells what the record before it
+  // told, to the letter of every look, so that the file holding that one needs no writing.
+  bool SameAsBefore = false;
 };
 
 // The record's bytes, as its file holds them; `version` is the program's, which a record of

@@ -15,6 +15,11 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
   if (file == nullptr)
     return false;
   char piece[1 << 16];
+  std::fseek(file, 0, SEEK_END);
+  long size = std::ftell(file);
+  std::fseek(file, 0, SEEK_SET);
+  if (size > 0)
+    bytes.reserve(static_cast<std::size_t>(size));
   bool whole = true;
   for (;;) {
     std::size_t got = std::fread(piece, 1, sizeof piece, file);
@@ -56,14 +61,18 @@ void LoadKeptRecord(KeptRecord& kept) {
 }
 
 bool KeepRecordMade(KeptRecord& kept) {
-  std::string bytes = RecordBytes(kept.Fresh, kept.Version);
-  ContentDigest digest = DigestOf(bytes.data(), bytes.size());
+  // A record that tells what the one in the file tells needs no writing, nor its bytes made.
+  FileStatus look;
+  bool fileHolds = kept.Written && LookAtFile(kept.Path.c_str(), look) && SameLook(look, kept.Look);
+  bool same = kept.Fresh.SameAsBefore;
   kept.Memory = std::move(kept.Fresh);
   kept.Fresh = RebuildRecord();
   kept.Held = true;
-  FileStatus look;
-  if (kept.Written && SameContent(digest, kept.Bytes) && LookAtFile(kept.Path.c_str(), look) &&
-      SameLook(look, kept.Look))
+  if (same && fileHolds)
+    return true;
+  std::string bytes = RecordBytes(kept.Memory, kept.Version);
+  ContentDigest digest = DigestOf(bytes.data(), bytes.size());
+  if (fileHolds && SameContent(digest, kept.Bytes))
     return true;
   kept.Written = WriteFileWhole(kept.Path, bytes) && LookAtFile(kept.Path.c_str(), kept.Look);
   kept.Bytes = digest;

@@ -14,6 +14,7 @@ struct Recording {
   std::uint64_t PagesBegun = 0;
   std::unordered_map<std::string, std::uint32_t> Files;
   std::unordered_map<std::string, std::uint32_t> Templates;
+  std::unordered_map<std::string, std::uint32_t> TemplateSets;
   bool KnownListed = false;
   std::unordered_map<std::string, const LeftPage*> Known;
 };
@@ -70,6 +71,10 @@ void StartRecordingUnits(RebuildRecord* fresh, RebuildRecord* old, std::int64_t 
   recording.Fresh = fresh;
   recording.Old = old;
   recording.StartNs = startNs;
+  if (old != nullptr)
+    for (auto& unit : old->Units)
+      if (unit)
+        unit->Kept = false;
   if (fresh != nullptr) {
     std::string settings = std::move(fresh->Settings);
     *fresh = RebuildRecord();
@@ -77,15 +82,66 @@ void StartRecordingUnits(RebuildRecord* fresh, RebuildRecord* old, std::int64_t 
   }
 }
 
+namespace {
+
+// The unit's events, noted by name as it was built, by the number of its file or page of that
+// name; a name it rests on nothing of makes it one never to be taken.
+void NumberEvents(const RebuildRecord& record, UnitRecord& unit) {
+  std::vector<UnitEvent> numbered;
+  for (UnitEvent& event : unit.Events) {
+    bool found = true;
+    switch (event.What) {
+      case UnitEvent::Kind::Input:
+      case UnitEvent::Kind::MarkupRead: {
+        std::size_t i = 0;
+        while (i != unit.Files.size() && record.Files[unit.Files[i]].Name != event.Name)
+          ++i;
+        found = i != unit.Files.size();
+        event.Index = static_cast<std::uint32_t>(i);
+        break;
+      }
+      case UnitEvent::Kind::Page: {
+        std::size_t i = 0;
+        while (i != unit.Pages.size() && unit.Pages[i].Name != event.Name)
+          ++i;
+        found = i != unit.Pages.size();
+        event.Index = static_cast<std::uint32_t>(i);
+        break;
+      }
+      case UnitEvent::Kind::Written:
+      case UnitEvent::Kind::PageFileFault:
+        break;
+    }
+    if (!found) {
+      unit.Takeable = false;
+      return;
+    }
+    event.Name.clear();
+    // A name added again changes no list.
+    bool again = false;
+    for (const UnitEvent& before : numbered)
+      again = again || (before.What == event.What && before.Index == event.Index &&
+                        event.What != UnitEvent::Kind::Written &&
+                        event.What != UnitEvent::Kind::PageFileFault);
+    if (!again)
+      numbered.push_back(std::move(event));
+  }
+  unit.Events = std::move(numbered);
+}
+
+}  // namespace
+
 void StopRecordingUnits() {
   Recording& recording = TheRecording();
   if (recording.Fresh != nullptr) {
     for (auto& unit : recording.Fresh->Units) {
-      if (!unit)
+      if (!unit || unit->Kept)
         continue;
       for (const ConsolePiece& piece : unit->Lines.Pieces)
         if (piece.What == ConsolePiece::Kind::PageEnd && !(piece.Known && piece.Written))
           unit->Takeable = false;
+      if (unit->Takeable)
+        NumberEvents(*recording.Fresh, *unit);
     }
   }
   recording = Recording();
@@ -129,6 +185,8 @@ void CloseUnit() {
       unit->Takeable = false;
     if (unit->Lines.RestsOnTemplates)
       unit->RestsOnTemplateFile = true;
+    unit->TemplateSet = InternTemplateSet(unit->Templates);
+    unit->Templates.clear();
   }
   recording.Open = NoUnit;
 }
@@ -207,8 +265,7 @@ void NotePageLeft(std::uint32_t number, const char* name, const FileStatus* look
   unit->Pages.push_back(std::move(page));
   UnitEvent event;
   event.What = UnitEvent::Kind::Written;
-  event.Name = name;
-  event.Page = static_cast<std::uint32_t>(unit->Pages.size() - 1);
+  event.Index = static_cast<std::uint32_t>(unit->Pages.size() - 1);
   unit->Events.push_back(std::move(event));
 }
 
@@ -258,6 +315,20 @@ std::uint32_t InternTemplate(const RecordedTemplate& found) {
   return number;
 }
 
+std::uint32_t InternTemplateSet(const std::vector<std::uint32_t>& set) {
+  Recording& recording = TheRecording();
+  std::string key;
+  for (std::uint32_t found : set)
+    key.append(reinterpret_cast<const char*>(&found), sizeof found);
+  auto known = recording.TemplateSets.find(key);
+  if (known != recording.TemplateSets.end())
+    return known->second;
+  std::uint32_t number = static_cast<std::uint32_t>(recording.Fresh->TemplateSets.size());
+  recording.Fresh->TemplateSets.push_back(set);
+  recording.TemplateSets.emplace(std::move(key), number);
+  return number;
+}
+
 bool LookIsRacy(const FileStatus& look) {
   std::int64_t later = std::max(look.ModifiedNs, look.ChangedNs);
   bool fine = look.ModifiedNs % 1000000000 != 0 && look.ChangedNs % 1000000000 != 0;
@@ -281,6 +352,9 @@ const LeftPage* KnownPage(const std::string& name) {
 
 void KeepUnit(std::unique_ptr<UnitRecord> unit) {
   Recording& recording = TheRecording();
+  // Fresh for the build after, which takes from this record.
+  unit->Used = false;
+  unit->Kept = true;
   if (recording.Fresh != nullptr)
     recording.Fresh->Units.push_back(std::move(unit));
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "identity/content_digest.h"
 #include "record/rebuild_record.h"
@@ -70,6 +71,8 @@ std::uint64_t PagesBegun();
 std::uint32_t InternFile(const RecordedFile& file);
 // The number of `found` in the record being made, added when it is not there.
 std::uint32_t InternTemplate(const RecordedTemplate& found);
+// The number of the set of templates `set` in the record being made, added when it is not there.
+std::uint32_t InternTemplateSet(const std::vector<std::uint32_t>& set);
 // Whether a look at a file, taken once this build began, is racy.
 bool LookIsRacy(const FileStatus& look);
 // What the record of the builds before last knew of the page file `name`: the state the last

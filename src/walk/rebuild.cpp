@@ -55,6 +55,15 @@ struct KeyHash {
   }
 };
 
+// What one check of an entry of the record before found, for as long as no page began since:
+// whether it holds, and its number in the record being made.
+struct Checked {
+  bool Done = false;
+  std::uint64_t Pages = 0;
+  bool Holds = false;
+  std::uint32_t Number = 0;
+};
+
 struct Rebuild {
   bool Active = false;
   bool Tell = false;
@@ -68,6 +77,12 @@ struct Rebuild {
   std::unordered_map<std::string, FileNow> Files;
   // Whether template.xml holds what it held.
   bool TemplateFileSame = false;
+  // The checks of the record before's files and sets of templates, by their numbers there.
+  std::vector<Checked> FileChecks;
+  std::vector<Checked> SetChecks;
+  // The units of the record before, and whether the one being made tells anything else yet.
+  std::size_t OldUnits = 0;
+  bool Changed = false;
   // Taken units go out in one write, until a unit is built.
   bool Gathering = false;
 };
@@ -170,6 +185,63 @@ bool LeftAsItWas(const LeftPage& was, LeftPage& is) {
   return true;
 }
 
+// Whether two records of a file tell the same, to the letter of the look.
+bool SameFileState(const RecordedFile& a, const RecordedFile& b) {
+  if (a.Name != b.Name || a.Found != b.Found || a.Racy != b.Racy)
+    return false;
+  return !a.Found || (SameLook(a.Look, b.Look) && SameContent(a.Content, b.Content));
+}
+
+// Whether the file numbered `number` in the record before is as it was; its number in the
+// record being made into `now`. Checked once for as long as no page began.
+bool FileHolds(std::uint32_t number, std::uint32_t& now) {
+  Rebuild& rebuild = TheRebuild();
+  Checked& checked = rebuild.FileChecks[number];
+  if (!checked.Done || checked.Pages != PagesBegun()) {
+    const RecordedFile& was = rebuild.Old->Files[number];
+    RecordedFile is;
+    checked.Done = true;
+    checked.Pages = PagesBegun();
+    checked.Holds = HoldsAsItWas(was, is);
+    if (checked.Holds) {
+      checked.Number = InternFile(is);
+      if (!SameFileState(was, is))
+        rebuild.Changed = true;
+    }
+  }
+  now = checked.Number;
+  return checked.Holds;
+}
+
+// Whether every template of the set numbered `number` in the record before is as it was; the
+// set's number in the record being made into `now`. Checked once a build: template.xml does not
+// change while it runs.
+bool TemplatesHold(std::uint32_t number, std::uint32_t& now) {
+  Rebuild& rebuild = TheRebuild();
+  Checked& checked = rebuild.SetChecks[number];
+  if (!checked.Done) {
+    checked.Done = true;
+    checked.Holds = true;
+    std::vector<std::uint32_t> set;
+    for (std::uint32_t found : rebuild.Old->TemplateSets[number]) {
+      const RecordedTemplate& was = rebuild.Old->Templates[found];
+      RecordedTemplate is = was;
+      if (!rebuild.TemplateFileSame) {
+        is.Found = TemplateNow(was.Name.c_str(), is.Tree);
+        if (is.Found != was.Found || (is.Found && !SameContent(is.Tree, was.Tree))) {
+          checked.Holds = false;
+          break;
+        }
+      }
+      set.push_back(InternTemplate(is));
+    }
+    if (checked.Holds)
+      checked.Number = InternTemplateSet(set);
+  }
+  now = checked.Number;
+  return checked.Holds;
+}
+
 bool HasPlaces(const UnitRecord& unit) {
   for (const ConsolePiece& piece : unit.Lines.Pieces)
     if (!piece.Places.empty())
@@ -204,7 +276,6 @@ UnitRecord* Candidate(const Key& key, std::uint32_t& number) {
 // pages' looks are those of the record being made.
 bool Holds(UnitRecord& unit, const EntryNow& now, bool outlined) {
   Rebuild& rebuild = TheRebuild();
-  const RebuildRecord& old = *rebuild.Old;
   if (!unit.Takeable)
     return false;
   // A unit whose lines tell places in its own file is told where it stands now: in a file not
@@ -215,48 +286,41 @@ bool Holds(UnitRecord& unit, const EntryNow& now, bool outlined) {
     return false;
   if (unit.RestsOnWalk && !SameContent(unit.Walk, WalkNow()))
     return false;
-  std::vector<RecordedTemplate> templates;
-  templates.reserve(unit.Templates.size());
-  for (std::uint32_t number : unit.Templates) {
-    const RecordedTemplate& was = old.Templates[number];
-    RecordedTemplate is = was;
-    if (!rebuild.TemplateFileSame) {
-      is.Found = TemplateNow(was.Name.c_str(), is.Tree);
-      if (is.Found != was.Found || (is.Found && !SameContent(is.Tree, was.Tree)))
-        return false;
-    }
-    templates.push_back(std::move(is));
-  }
+  std::uint32_t set = 0;
+  if (!TemplatesHold(unit.TemplateSet, set))
+    return false;
   if (unit.Dated && CurrentTime() != unit.Date.c_str())
     return false;
-  std::vector<RecordedFile> files(unit.Files.size());
+  std::vector<std::uint32_t> files(unit.Files.size());
   for (std::size_t i = 0; i != unit.Files.size(); ++i)
-    if (!HoldsAsItWas(old.Files[unit.Files[i]], files[i]))
+    if (!FileHolds(unit.Files[i], files[i]))
       return false;
   std::vector<LeftPage> pages(unit.Pages.size());
-  for (std::size_t i = 0; i != unit.Pages.size(); ++i)
+  for (std::size_t i = 0; i != unit.Pages.size(); ++i) {
     if (!LeftAsItWas(unit.Pages[i], pages[i]))
       return false;
-  for (std::size_t i = 0; i != files.size(); ++i)
-    unit.Files[i] = InternFile(files[i]);
-  for (std::size_t i = 0; i != templates.size(); ++i)
-    unit.Templates[i] = InternTemplate(templates[i]);
+    if (pages[i].Racy != unit.Pages[i].Racy || !SameLook(pages[i].Look, unit.Pages[i].Look))
+      rebuild.Changed = true;
+  }
+  unit.Files = std::move(files);
+  unit.TemplateSet = set;
   unit.Pages = std::move(pages);
   return true;
 }
 
 // Adds to the build's lists what the unit added when it was built, in its order.
 void AddNames(const UnitRecord& unit) {
+  const RebuildRecord& fresh = *FreshRecord();
   for (const UnitEvent& event : unit.Events) {
     switch (event.What) {
       case UnitEvent::Kind::Input:
-        RecordInput(event.Name.c_str());
+        RecordInput(fresh.Files[unit.Files[event.Index]].Name.c_str());
         break;
       case UnitEvent::Kind::Page:
-        RecordPage(event.Name.c_str());
+        RecordPage(unit.Pages[event.Index].Name.c_str());
         break;
       case UnitEvent::Kind::Written: {
-        const LeftPage& page = unit.Pages[event.Page];
+        const LeftPage& page = unit.Pages[event.Index];
         Digest listed;
         listed.Value = page.Listed;
         listed.Size = page.Content.Size;
@@ -264,7 +328,7 @@ void AddNames(const UnitRecord& unit) {
         break;
       }
       case UnitEvent::Kind::MarkupRead:
-        NoteMarkupFileRead(event.Name.c_str());
+        NoteMarkupFileRead(fresh.Files[unit.Files[event.Index]].Name.c_str());
         break;
       case UnitEvent::Kind::PageFileFault:
         RecordPageFileFault();
@@ -309,6 +373,13 @@ void StartRebuild(const BuildSettings& settings) {
   // A record made for other settings serves nothing.
   if (rebuild.Old != nullptr && rebuild.Old->Settings != settings.Remembering->Settings)
     rebuild.Old = nullptr;
+  rebuild.Changed = rebuild.Old == nullptr;
+  if (rebuild.Old != nullptr) {
+    rebuild.FileChecks.resize(rebuild.Old->Files.size());
+    rebuild.SetChecks.resize(rebuild.Old->TemplateSets.size());
+    for (const auto& unit : rebuild.Old->Units)
+      rebuild.OldUnits += unit ? 1 : 0;
+  }
   StartRecordingUnits(settings.Remembering, rebuild.Old, NowNs());
 }
 
@@ -316,8 +387,16 @@ void EndRebuild() {
   Rebuild& rebuild = TheRebuild();
   if (rebuild.Gathering)
     StopGathering();
-  if (rebuild.Active)
+  if (rebuild.Active) {
+    // Every unit taken as it was, and every file as it was: the record tells what the one
+    // before told.
+    RebuildRecord* fresh = FreshRecord();
+    bool changed = rebuild.Changed || static_cast<std::size_t>(rebuild.Taken) != rebuild.OldUnits ||
+                   rebuild.Taken != rebuild.Met ||
+                   fresh->Outlines.size() != rebuild.Old->Outlines.size();
+    fresh->SameAsBefore = !changed;
     StopRecordingUnits();
+  }
   rebuild = Rebuild();
 }
 
@@ -386,6 +465,8 @@ void NoteTemplateFile(const FileRead& read) {
   rebuild.TemplateFileSame = old != nullptr && old->HasTemplateFile &&
                              old->Files[old->TemplateFile].Found &&
                              SameContent(old->Files[old->TemplateFile].Content, read.Content);
+  if (old == nullptr || !old->HasTemplateFile || !SameFileState(old->Files[old->TemplateFile], file))
+    rebuild.Changed = true;
 }
 
 const Outline* UnchangedOutline(const char* name, const FileStatus& look) {
@@ -400,6 +481,8 @@ const Outline* UnchangedOutline(const char* name, const FileStatus& look) {
   RecordedFile is;
   if (!was.Found || !HoldsAsItWas(was, is) || !SameLook(is.Look, look))
     return nullptr;
+  if (!SameFileState(was, is))
+    rebuild.Changed = true;
   Outline kept;
   kept.File = InternFile(is);
   kept.Items = outline.Items;
@@ -414,6 +497,7 @@ OutlineMaker::OutlineMaker(const char* name, const FileRead& read, const MarkupP
 OutlineMaker::~OutlineMaker() {
   if (!Rebuilding() || !Clean || StopAsked())
     return;
+  TheRebuild().Changed = true;
   // Each entry's bytes run up to where the next one begins, the last one's to the file's end.
   for (std::size_t i = 0; i != Items.size(); ++i)
     Items[i].End = i + 1 < Items.size() ? Items[i + 1].Start : Places->Size;
@@ -554,6 +638,7 @@ UnitScope::UnitScope(const ContentDigest& tree, const std::string& file, std::ui
     rebuild.Gathering = false;
   }
   Opened = true;
+  rebuild.Changed = true;
   OpenUnit(tree, PlaceNow(), file, root, offset, placed);
 }
 
