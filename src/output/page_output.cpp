@@ -553,6 +553,11 @@ void WritePagesInTurn() {
   StopPageWriters();
 }
 
+void WritePagesHandedOver() {
+  if (PageWritersRunning())
+    WakePageWriters();
+}
+
 void SavePagesBegun() {
   Pages& pages = ThePages();
   WaitForAllWrites();

@@ -53,6 +53,10 @@ void EndPageUntold();
 void WritePagesOnThreads(int threads);
 void WritePagesInTurn();
 
+// The pages handed over to writers are written from now on, without waiting for more to be
+// handed over with them: what the build does next writes none.
+void WritePagesHandedOver();
+
 // Looks at the file `name` before it is read (an include, a more file): the pages written on
 // other threads that reach it are written first, and a page being built into it, gathered to
 // be written on another thread, is written as it goes from here, as it would have been on this

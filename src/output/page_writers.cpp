@@ -309,6 +309,10 @@ void CollectWrites() {
     Collect(writers, 0);
 }
 
+void WakePageWriters() {
+  WakeWriters(TheWriters());
+}
+
 PageJob* NewPageJob() {
   Writers& writers = TheWriters();
   PageJob* job = writers.Spare.Pop();

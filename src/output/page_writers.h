@@ -103,6 +103,10 @@ void WaitForAllWrites();
 // Handles the jobs written so far, without waiting.
 void CollectWrites();
 
+// Wakes the writers for the jobs handed over since they were last woken, which they would
+// otherwise wait with for more to come: the builder goes on with work that hands over none.
+void WakePageWriters();
+
 // A job to fill, kept from one written before or new.
 PageJob* NewPageJob();
 // Gives back a job handled, its blocks given back already.

@@ -71,9 +71,11 @@ struct Rebuild {
   long long Met = 0;
   long long Taken = 0;
   std::vector<Level> Levels;
-  // The units of the record before, by key, in the order the walk met them then.
+  // The units of the record before, by key: the first under each key, and after each the next
+  // under its key, in the order the walk met them then.
   bool Keyed = false;
-  std::unordered_map<Key, std::vector<std::uint32_t>, KeyHash> Keys;
+  std::unordered_map<Key, std::uint32_t, KeyHash> Keys;
+  std::vector<std::uint32_t> NextOfKey;
   std::unordered_map<std::string, FileNow> Files;
   // Whether template.xml holds what it held.
   bool TemplateFileSame = false;
@@ -164,9 +166,7 @@ bool HoldsAsItWas(const RecordedFile& was, RecordedFile& is) {
 
 // Whether a page file that a unit left is still as it left it, and may still be left as it
 // is: no markup file of the build, nor a file the build keeps of its own, nor the console's.
-bool LeftAsItWas(const LeftPage& was, LeftPage& is) {
-  is = was;
-  FileStatus look;
+bool LeftAsItWas(const LeftPage& was, FileStatus& look) {
   if (!LookBeforeReading(was.Name.c_str(), look) || !SameLook(look, was.Look))
     return false;
   if (was.Racy) {
@@ -177,12 +177,8 @@ bool LeftAsItWas(const LeftPage& was, LeftPage& is) {
   FileIdentity identity;
   identity.Exists = true;
   identity.Status = look;
-  if (IsMarkupFileRead(identity) || IsPageList(identity) || IsRecordFile(identity) ||
-      IsTheConsoleFile(look))
-    return false;
-  is.Look = look;
-  is.Racy = LookIsRacy(look);
-  return true;
+  return !IsMarkupFileRead(identity) && !IsPageList(identity) && !IsRecordFile(identity) &&
+         !IsTheConsoleFile(look);
 }
 
 // Whether two records of a file tell the same, to the letter of the look.
@@ -252,18 +248,28 @@ bool HasPlaces(const UnitRecord& unit) {
 // The next unit of the record before under `key` that was neither taken nor checked yet.
 UnitRecord* Candidate(const Key& key, std::uint32_t& number) {
   Rebuild& rebuild = TheRebuild();
+  const auto& units = rebuild.Old->Units;
+  constexpr std::uint32_t None = UINT32_MAX;
   if (!rebuild.Keyed) {
     rebuild.Keyed = true;
-    const auto& units = rebuild.Old->Units;
-    for (std::uint32_t i = 0; i != units.size(); ++i)
-      if (units[i])
-        rebuild.Keys[Key{units[i]->Tree, units[i]->Place}].push_back(i);
+    rebuild.Keys.reserve(units.size());
+    rebuild.NextOfKey.assign(units.size(), None);
+    // Listed from the last, each put before the one listed under its key so far.
+    for (std::uint32_t i = static_cast<std::uint32_t>(units.size()); i-- > 0;) {
+      if (!units[i])
+        continue;
+      auto listed = rebuild.Keys.emplace(Key{units[i]->Tree, units[i]->Place}, i);
+      if (!listed.second) {
+        rebuild.NextOfKey[i] = listed.first->second;
+        listed.first->second = i;
+      }
+    }
   }
   auto found = rebuild.Keys.find(key);
   if (found == rebuild.Keys.end())
     return nullptr;
-  for (std::uint32_t i : found->second) {
-    UnitRecord* unit = rebuild.Old->Units[i].get();
+  for (std::uint32_t i = found->second; i != None; i = rebuild.NextOfKey[i]) {
+    UnitRecord* unit = units[i].get();
     if (unit != nullptr && !unit->Used) {
       number = i;
       return unit;
@@ -295,16 +301,20 @@ bool Holds(UnitRecord& unit, const EntryNow& now, bool outlined) {
   for (std::size_t i = 0; i != unit.Files.size(); ++i)
     if (!FileHolds(unit.Files[i], files[i]))
       return false;
-  std::vector<LeftPage> pages(unit.Pages.size());
-  for (std::size_t i = 0; i != unit.Pages.size(); ++i) {
-    if (!LeftAsItWas(unit.Pages[i], pages[i]))
+  std::vector<FileStatus> looks(unit.Pages.size());
+  for (std::size_t i = 0; i != unit.Pages.size(); ++i)
+    if (!LeftAsItWas(unit.Pages[i], looks[i]))
       return false;
-    if (pages[i].Racy != unit.Pages[i].Racy || !SameLook(pages[i].Look, unit.Pages[i].Look))
-      rebuild.Changed = true;
-  }
   unit.Files = std::move(files);
   unit.TemplateSet = set;
-  unit.Pages = std::move(pages);
+  for (std::size_t i = 0; i != unit.Pages.size(); ++i) {
+    LeftPage& page = unit.Pages[i];
+    bool racy = LookIsRacy(looks[i]);
+    if (racy != page.Racy)
+      rebuild.Changed = true;
+    page.Look = looks[i];
+    page.Racy = racy;
+  }
   return true;
 }
 
@@ -617,6 +627,8 @@ bool TakeUnit(const ContentDigest& tree, const EntryNow& now, bool outlined) {
   if (!Holds(*unit, now, outlined))
     return false;
   ++rebuild.Taken;
+  // A page that a unit built before handed over is written now, not once more come.
+  WritePagesHandedOver();
   if (!rebuild.Gathering) {
     StartGathering();
     rebuild.Gathering = true;
