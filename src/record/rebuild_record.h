@@ -58,10 +58,8 @@ struct UnitEvent {
     PageFileFault,
   };
   Kind What = Kind::Input;
-  // Which of the unit's files (Input, MarkupRead) or pages left (Page, Written) it names. While
-  // the unit is being built, the name itself.
+  // Which of the unit's files (Input, MarkupRead) or pages left (Page, Written) it names.
   std::uint32_t Index = 0;
-  std::string Name;
 };
 
 // One entry at the top of a page file, as the build that built it left it.
@@ -88,6 +86,9 @@ struct UnitRecord {
   std::vector<LeftPage> Pages;
   ConsoleCapture Lines;
   std::vector<UnitEvent> Events;
+  // While the unit is being built, the name each event names, which the end of the build
+  // turns into its number.
+  std::vector<std::string> EventNames;
   // False when its result rests on what no look can vouch for: it is always built.
   bool Takeable = true;
   // Taken from the record already in this build, or checked and found changed; kept from the

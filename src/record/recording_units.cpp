@@ -88,13 +88,15 @@ namespace {
 // name; a name it rests on nothing of makes it one never to be taken.
 void NumberEvents(const RebuildRecord& record, UnitRecord& unit) {
   std::vector<UnitEvent> numbered;
-  for (UnitEvent& event : unit.Events) {
+  for (std::size_t k = 0; k != unit.Events.size(); ++k) {
+    UnitEvent& event = unit.Events[k];
+    const std::string& name = k < unit.EventNames.size() ? unit.EventNames[k] : std::string();
     bool found = true;
     switch (event.What) {
       case UnitEvent::Kind::Input:
       case UnitEvent::Kind::MarkupRead: {
         std::size_t i = 0;
-        while (i != unit.Files.size() && record.Files[unit.Files[i]].Name != event.Name)
+        while (i != unit.Files.size() && record.Files[unit.Files[i]].Name != name)
           ++i;
         found = i != unit.Files.size();
         event.Index = static_cast<std::uint32_t>(i);
@@ -102,7 +104,7 @@ void NumberEvents(const RebuildRecord& record, UnitRecord& unit) {
       }
       case UnitEvent::Kind::Page: {
         std::size_t i = 0;
-        while (i != unit.Pages.size() && unit.Pages[i].Name != event.Name)
+        while (i != unit.Pages.size() && unit.Pages[i].Name != name)
           ++i;
         found = i != unit.Pages.size();
         event.Index = static_cast<std::uint32_t>(i);
@@ -116,7 +118,6 @@ void NumberEvents(const RebuildRecord& record, UnitRecord& unit) {
       unit.Takeable = false;
       return;
     }
-    event.Name.clear();
     // A name added again changes no list.
     bool again = false;
     for (const UnitEvent& before : numbered)
@@ -127,6 +128,8 @@ void NumberEvents(const RebuildRecord& record, UnitRecord& unit) {
       numbered.push_back(std::move(event));
   }
   unit.Events = std::move(numbered);
+  unit.EventNames.clear();
+  unit.EventNames.shrink_to_fit();
 }
 
 }  // namespace
@@ -266,7 +269,8 @@ void NotePageLeft(std::uint32_t number, const char* name, const FileStatus* look
   UnitEvent event;
   event.What = UnitEvent::Kind::Written;
   event.Index = static_cast<std::uint32_t>(unit->Pages.size() - 1);
-  unit->Events.push_back(std::move(event));
+  unit->Events.push_back(event);
+  unit->EventNames.emplace_back();
 }
 
 void NoteUnitEvent(UnitEvent::Kind what, const char* name) {
@@ -275,8 +279,8 @@ void NoteUnitEvent(UnitEvent::Kind what, const char* name) {
     return;
   UnitEvent event;
   event.What = what;
-  event.Name = name;
-  unit->Events.push_back(std::move(event));
+  unit->Events.push_back(event);
+  unit->EventNames.emplace_back(name);
 }
 
 void NotePageBegun() {
