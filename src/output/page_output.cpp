@@ -520,7 +520,10 @@ bool IsWrittenAsItGoes(const FileIdentity& identity) {
 }
 
 bool LookBeforeReading(const char* name, FileStatus& look) {
-  if (!PageWritersRunning())
+  // With no page in flight there is nothing to wait for, and where pages gather whole, or none
+  // is being built, nothing being built that would have reached the file.
+  Pages& built = ThePages();
+  if (!PageWritersRunning() || (!AnyPageInFlight() && (built.KeepUnchanged || built.Depth == 0)))
     return LookAtFile(name, look);
   FileIdentity identity = IdentifyFile(name);
   bool changed = WaitForWritesTo(identity);
@@ -554,8 +557,11 @@ void WritePagesInTurn() {
 }
 
 void WritePagesHandedOver() {
-  if (PageWritersRunning())
-    WakePageWriters();
+  if (!PageWritersRunning() || !AnyPageInFlight())
+    return;
+  WakePageWriters();
+  // Those written meanwhile are handled, so that the looks that follow need not wait on them.
+  CollectWrites();
 }
 
 void SavePagesBegun() {

@@ -309,6 +309,10 @@ void CollectWrites() {
     Collect(writers, 0);
 }
 
+bool AnyPageInFlight() {
+  return TheWriters().PagesInFlight > 0;
+}
+
 void WakePageWriters() {
   WakeWriters(TheWriters());
 }

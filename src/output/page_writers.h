@@ -103,6 +103,9 @@ void WaitForAllWrites();
 // Handles the jobs written so far, without waiting.
 void CollectWrites();
 
+// Whether a job handed over is not handled yet.
+bool AnyPageInFlight();
+
 // Wakes the writers for the jobs handed over since they were last woken, which they would
 // otherwise wait with for more to come: the builder goes on with work that hands over none.
 void WakePageWriters();

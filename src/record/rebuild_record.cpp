@@ -10,43 +10,50 @@ namespace {
 const char Head[] = "pagebuilder-record\n";
 constexpr std::uint32_t FormatVersion = 1;
 
-// Writes numbers little-endian and texts after their length.
+// Writes numbers seven bits a byte, least significant first, the high bit of each byte but the
+// last set (a count of a few hundred takes two bytes); digests as their eight bytes a half,
+// little-endian; texts after their length.
 class Writer {
  public:
   explicit Writer(std::string& out) : Out(out) {}
   void U8(std::uint8_t value) { Out += static_cast<char>(value); }
-  void Flag(bool value) { U8(value ? 1 : 0); }
-  void U32(std::uint32_t value) {
-    char bytes[4];
-    for (int i = 0; i != 4; ++i)
-      bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    Out.append(bytes, 4);
+  void Number(std::uint64_t value) {
+    char bytes[10];
+    int count = 0;
+    while (value >= 0x80) {
+      bytes[count++] = static_cast<char>((value & 0x7F) | 0x80);
+      value >>= 7;
+    }
+    bytes[count++] = static_cast<char>(value);
+    Out.append(bytes, static_cast<std::size_t>(count));
   }
-  void U64(std::uint64_t value) {
+  // A time, which may come before 1970: its sign in the lowest bit.
+  void Signed(std::int64_t value) {
+    std::uint64_t bits = static_cast<std::uint64_t>(value);
+    Number(value < 0 ? ~(bits << 1) : bits << 1);
+  }
+  void Fixed(std::uint64_t value) {
     char bytes[8];
     for (int i = 0; i != 8; ++i)
       bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     Out.append(bytes, 8);
   }
-  void I64(std::int64_t value) { U64(static_cast<std::uint64_t>(value)); }
-  void Count(std::size_t count) { U32(static_cast<std::uint32_t>(count)); }
   void Text(const std::string& text) {
-    U32(static_cast<std::uint32_t>(text.size()));
+    Number(text.size());
     Out += text;
   }
   void Digest(const ContentDigest& digest) {
-    U64(digest.High);
-    U64(digest.Low);
-    U64(digest.Size);
+    Fixed(digest.High);
+    Fixed(digest.Low);
+    Number(digest.Size);
   }
   void Look(const FileStatus& look) {
-    Flag(look.Regular);
-    Flag(look.Identified);
-    U64(look.Device);
-    U64(look.Inode);
-    U64(look.Size);
-    I64(look.ModifiedNs);
-    I64(look.ChangedNs);
+    U8(static_cast<std::uint8_t>((look.Regular ? 1 : 0) | (look.Identified ? 2 : 0)));
+    Number(look.Device);
+    Number(look.Inode);
+    Number(look.Size);
+    Signed(look.ModifiedNs);
+    Signed(look.ChangedNs);
   }
 
  private:
@@ -65,22 +72,37 @@ class Reader {
       return 0;
     return static_cast<std::uint8_t>(In[At++]);
   }
-  bool Flag() {
-    std::uint8_t value = U8();
-    if (value > 1)
+  // A byte of flags, none but those of `known` set.
+  std::uint8_t Flags(std::uint8_t known) {
+    std::uint8_t flags = U8();
+    if ((flags & ~known) != 0)
       Fault = true;
-    return value == 1;
+    return flags;
   }
-  std::uint32_t U32() {
-    if (!Has(4))
-      return 0;
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-      value = (value << 8) | static_cast<unsigned char>(In[At + static_cast<std::size_t>(i)]);
-    At += 4;
-    return value;
+  std::uint64_t Number() {
+    std::uint64_t value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      std::uint8_t byte = U8();
+      if (Fault)
+        return 0;
+      value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0)
+        return value;
+    }
+    Fault = true;
+    return 0;
   }
-  std::uint64_t U64() {
+  std::uint32_t Small() {
+    std::uint64_t value = Number();
+    if (value > UINT32_MAX)
+      Fault = true;
+    return static_cast<std::uint32_t>(value);
+  }
+  std::int64_t Signed() {
+    std::uint64_t bits = Number();
+    return static_cast<std::int64_t>((bits & 1) != 0 ? ~(bits >> 1) : bits >> 1);
+  }
+  std::uint64_t Fixed() {
     if (!Has(8))
       return 0;
     std::uint64_t value = 0;
@@ -89,46 +111,45 @@ class Reader {
     At += 8;
     return value;
   }
-  std::int64_t I64() { return static_cast<std::int64_t>(U64()); }
-  // A count of things that take at least `least` bytes each: no more than the bytes left hold.
-  std::size_t Count(std::size_t least) {
-    std::uint32_t count = U32();
-    if (Fault || (least > 0 && count > (End - At) / least)) {
+  // A count of things that take at least a byte each: no more than the bytes left hold.
+  std::size_t Count() {
+    std::uint64_t count = Number();
+    if (Fault || count > End - At) {
       Fault = true;
       return 0;
     }
-    return count;
+    return static_cast<std::size_t>(count);
   }
   std::string Text() {
-    std::uint32_t length = U32();
-    if (!Has(length))
+    std::uint64_t length = Number();
+    if (Fault || !Has(length))
       return std::string();
-    std::string text = In.substr(At, length);
-    At += length;
+    std::string text = In.substr(At, static_cast<std::size_t>(length));
+    At += static_cast<std::size_t>(length);
     return text;
   }
   ContentDigest Digest() {
     ContentDigest digest;
-    digest.High = U64();
-    digest.Low = U64();
-    digest.Size = U64();
+    digest.High = Fixed();
+    digest.Low = Fixed();
+    digest.Size = Number();
     return digest;
   }
   FileStatus Look() {
     FileStatus look;
-    look.Regular = Flag();
-    look.Identified = Flag();
-    look.Device = U64();
-    look.Inode = U64();
-    look.Size = U64();
-    look.ModifiedNs = I64();
-    look.ChangedNs = I64();
+    std::uint8_t flags = Flags(3);
+    look.Regular = (flags & 1) != 0;
+    look.Identified = (flags & 2) != 0;
+    look.Device = Number();
+    look.Inode = Number();
+    look.Size = Number();
+    look.ModifiedNs = Signed();
+    look.ChangedNs = Signed();
     return look;
   }
-  void Fail() { Fault = true; }
 
  private:
-  bool Has(std::size_t bytes) {
+  bool Has(std::uint64_t bytes) {
     if (Fault || End - At < bytes) {
       Fault = true;
       return false;
@@ -142,89 +163,110 @@ class Reader {
   bool Fault = false;
 };
 
+// The flags of a unit, and of a piece.
+enum : std::uint8_t {
+  UnitDated = 1,
+  UnitRestsOnTemplateFile = 2,
+  UnitRestsOnWalk = 4,
+};
+enum : std::uint8_t {
+  PieceEndsLine = 8,
+  PieceKnown = 16,
+  PieceWritten = 32,
+  PieceKind = 7,
+};
+
 void WriteUnit(Writer& out, const UnitRecord& unit) {
   out.Digest(unit.Tree);
   out.Digest(unit.Place);
-  out.Count(unit.Files.size());
+  out.Number(unit.Files.size());
   for (std::uint32_t file : unit.Files)
-    out.U32(file);
-  out.U32(unit.TemplateSet);
-  out.Flag(unit.Dated);
-  out.Text(unit.Date);
-  out.Flag(unit.RestsOnTemplateFile);
-  out.Flag(unit.RestsOnWalk);
-  out.Digest(unit.Walk);
-  out.Count(unit.Pages.size());
+    out.Number(file);
+  out.Number(unit.TemplateSet);
+  out.U8(static_cast<std::uint8_t>((unit.Dated ? UnitDated : 0) |
+                                   (unit.RestsOnTemplateFile ? UnitRestsOnTemplateFile : 0) |
+                                   (unit.RestsOnWalk ? UnitRestsOnWalk : 0)));
+  if (unit.Dated)
+    out.Text(unit.Date);
+  if (unit.RestsOnWalk)
+    out.Digest(unit.Walk);
+  out.Number(unit.Pages.size());
   for (const LeftPage& page : unit.Pages) {
     out.Text(page.Name);
     out.Look(page.Look);
-    out.Flag(page.Racy);
+    out.U8(page.Racy ? 1 : 0);
     out.Digest(page.Content);
-    out.U64(page.Listed);
+    out.Number(page.Listed);
   }
-  out.U64(unit.Lines.RootOffset);
-  out.Count(unit.Lines.Pieces.size());
+  out.Number(unit.Lines.RootOffset);
+  out.Number(unit.Lines.Pieces.size());
   for (const ConsolePiece& piece : unit.Lines.Pieces) {
-    out.U8(static_cast<std::uint8_t>(piece.What));
-    out.Flag(piece.EndsLine);
-    out.Flag(piece.Known);
-    out.Flag(piece.Written);
-    out.Text(piece.Text);
-    out.Count(piece.Places.size());
+    bool end = piece.What == ConsolePiece::Kind::PageEnd;
+    out.U8(static_cast<std::uint8_t>(static_cast<std::uint8_t>(piece.What) |
+                                     (piece.EndsLine ? PieceEndsLine : 0) |
+                                     (piece.Known ? PieceKnown : 0) |
+                                     (piece.Written ? PieceWritten : 0)));
+    // A page's line end told again is " done", whatever the page.
+    out.Text(end ? std::string() : piece.Text);
+    out.Number(piece.Places.size());
     for (const PlaceMark& place : piece.Places) {
-      out.U32(place.Rel);
-      out.U64(place.Delta);
+      out.Number(place.Rel);
+      out.Number(place.Delta);
       out.U8(static_cast<std::uint8_t>(place.Form));
     }
   }
-  out.Count(unit.Events.size());
+  out.Number(unit.Events.size());
   for (const UnitEvent& event : unit.Events) {
     out.U8(static_cast<std::uint8_t>(event.What));
-    out.U32(event.Index);
+    out.Number(event.Index);
   }
 }
 
 bool ReadUnit(Reader& in, const RebuildRecord& record, UnitRecord& unit) {
   unit.Tree = in.Digest();
   unit.Place = in.Digest();
-  for (std::size_t count = in.Count(4); count-- > 0;) {
-    std::uint32_t file = in.U32();
+  for (std::size_t count = in.Count(); count-- > 0;) {
+    std::uint32_t file = in.Small();
     if (file >= record.Files.size())
       return false;
     unit.Files.push_back(file);
   }
-  unit.TemplateSet = in.U32();
+  unit.TemplateSet = in.Small();
   if (unit.TemplateSet >= record.TemplateSets.size())
     return false;
-  unit.Dated = in.Flag();
-  unit.Date = in.Text();
-  unit.RestsOnTemplateFile = in.Flag();
-  unit.RestsOnWalk = in.Flag();
-  unit.Walk = in.Digest();
-  for (std::size_t count = in.Count(4); count-- > 0 && !in.Failed();) {
+  std::uint8_t flags = in.Flags(UnitDated | UnitRestsOnTemplateFile | UnitRestsOnWalk);
+  unit.Dated = (flags & UnitDated) != 0;
+  unit.RestsOnTemplateFile = (flags & UnitRestsOnTemplateFile) != 0;
+  unit.RestsOnWalk = (flags & UnitRestsOnWalk) != 0;
+  if (unit.Dated)
+    unit.Date = in.Text();
+  if (unit.RestsOnWalk)
+    unit.Walk = in.Digest();
+  for (std::size_t count = in.Count(); count-- > 0 && !in.Failed();) {
     LeftPage page;
     page.Name = in.Text();
     page.Look = in.Look();
-    page.Racy = in.Flag();
+    page.Racy = in.Flags(1) != 0;
     page.Content = in.Digest();
-    page.Listed = in.U64();
+    page.Listed = in.Number();
     unit.Pages.push_back(std::move(page));
   }
-  unit.Lines.RootOffset = in.U64();
-  for (std::size_t count = in.Count(8); count-- > 0 && !in.Failed();) {
+  unit.Lines.RootOffset = in.Number();
+  for (std::size_t count = in.Count(); count-- > 0 && !in.Failed();) {
     ConsolePiece piece;
-    std::uint8_t what = in.U8();
+    std::uint8_t bits = in.Flags(PieceKind | PieceEndsLine | PieceKnown | PieceWritten);
+    std::uint8_t what = bits & PieceKind;
     if (what > static_cast<std::uint8_t>(ConsolePiece::Kind::PageEnd))
       return false;
     piece.What = static_cast<ConsolePiece::Kind>(what);
-    piece.EndsLine = in.Flag();
-    piece.Known = in.Flag();
-    piece.Written = in.Flag();
+    piece.EndsLine = (bits & PieceEndsLine) != 0;
+    piece.Known = (bits & PieceKnown) != 0;
+    piece.Written = (bits & PieceWritten) != 0;
     piece.Text = in.Text();
-    for (std::size_t places = in.Count(13); places-- > 0 && !in.Failed();) {
+    for (std::size_t places = in.Count(); places-- > 0 && !in.Failed();) {
       PlaceMark place;
-      place.Rel = in.U32();
-      place.Delta = in.U64();
+      place.Rel = in.Small();
+      place.Delta = in.Number();
       std::uint8_t form = in.U8();
       if (form > static_cast<std::uint8_t>(PlaceForm::Within))
         return false;
@@ -236,18 +278,18 @@ bool ReadUnit(Reader& in, const RebuildRecord& record, UnitRecord& unit) {
       return false;
     unit.Lines.Pieces.push_back(std::move(piece));
   }
-  for (std::size_t count = in.Count(5); count-- > 0 && !in.Failed();) {
+  for (std::size_t count = in.Count(); count-- > 0 && !in.Failed();) {
     UnitEvent event;
     std::uint8_t what = in.U8();
     if (what > static_cast<std::uint8_t>(UnitEvent::Kind::PageFileFault))
       return false;
     event.What = static_cast<UnitEvent::Kind>(what);
-    event.Index = in.U32();
+    event.Index = in.Small();
     bool ofFiles = event.What == UnitEvent::Kind::Input || event.What == UnitEvent::Kind::MarkupRead;
     bool ofPages = event.What == UnitEvent::Kind::Page || event.What == UnitEvent::Kind::Written;
     if ((ofFiles && event.Index >= unit.Files.size()) || (ofPages && event.Index >= unit.Pages.size()))
       return false;
-    unit.Events.push_back(std::move(event));
+    unit.Events.push_back(event);
   }
   return !in.Failed();
 }
@@ -257,58 +299,60 @@ bool ReadUnit(Reader& in, const RebuildRecord& record, UnitRecord& unit) {
 std::string RecordBytes(const RebuildRecord& record, const std::string& version) {
   std::string bytes(Head, sizeof Head - 1);
   // About what a usual unit takes, so that the text grows seldom.
-  bytes.reserve(4096 + record.Units.size() * 320);
+  bytes.reserve(4096 + record.Units.size() * 200);
   Writer out(bytes);
-  out.U32(FormatVersion);
+  out.Number(FormatVersion);
   out.Text(version);
   out.Text(record.Settings);
-  out.Count(record.Files.size());
+  out.Number(record.Files.size());
   for (const RecordedFile& file : record.Files) {
     out.Text(file.Name);
-    out.Flag(file.Found);
+    out.U8(file.Found ? 1 : 0);
     out.Look(file.Look);
-    out.Flag(file.Racy);
+    out.U8(file.Racy ? 1 : 0);
     out.Digest(file.Content);
   }
-  out.Count(record.Templates.size());
+  out.Number(record.Templates.size());
   for (const RecordedTemplate& found : record.Templates) {
     out.Text(found.Name);
-    out.Flag(found.Found);
+    out.U8(found.Found ? 1 : 0);
     out.Digest(found.Tree);
   }
-  out.Count(record.TemplateSets.size());
+  out.Number(record.TemplateSets.size());
   for (const std::vector<std::uint32_t>& set : record.TemplateSets) {
-    out.Count(set.size());
+    out.Number(set.size());
     for (std::uint32_t found : set)
-      out.U32(found);
+      out.Number(found);
   }
-  out.Flag(record.HasTemplateFile);
-  out.U32(record.TemplateFile);
-  out.Count(record.Outlines.size());
+  out.U8(record.HasTemplateFile ? 1 : 0);
+  out.Number(record.TemplateFile);
+  out.Number(record.Outlines.size());
   for (const auto& [name, outline] : record.Outlines) {
     out.Text(name);
-    out.U32(outline.File);
-    out.Count(outline.Items.size());
+    out.Number(outline.File);
+    out.Number(outline.Items.size());
     for (const OutlineItem& item : outline.Items) {
-      out.Flag(item.More);
+      out.U8(item.More ? 1 : 0);
       out.Digest(item.Tree);
-      out.U64(item.Start);
-      out.U64(item.End);
+      out.Number(item.Start);
+      out.Number(item.End);
       out.Text(item.Value);
     }
   }
   std::size_t takeable = 0;
   for (const auto& unit : record.Units)
     takeable += unit && unit->Takeable ? 1 : 0;
-  out.Count(takeable);
+  out.Number(takeable);
   for (const auto& unit : record.Units)
     if (unit && unit->Takeable)
       WriteUnit(out, *unit);
   // The tail: how many bytes come before it, and their digest, so that a record cut short or
   // changed anywhere is no record.
   ContentDigest digest = DigestOf(bytes.data(), bytes.size());
-  out.U64(bytes.size());
-  out.Digest(digest);
+  out.Fixed(bytes.size());
+  out.Fixed(digest.High);
+  out.Fixed(digest.Low);
+  out.Fixed(digest.Size);
   return bytes;
 }
 
@@ -322,56 +366,61 @@ bool ReadRecordBytes(const std::string& bytes, const std::string& version, Rebui
   {
     Reader tail(bytes, body, bytes.size());
     ContentDigest digest = DigestOf(bytes.data(), body);
-    if (tail.U64() != body || !SameContent(tail.Digest(), digest) || tail.Failed())
+    ContentDigest told;
+    std::uint64_t length = tail.Fixed();
+    told.High = tail.Fixed();
+    told.Low = tail.Fixed();
+    told.Size = tail.Fixed();
+    if (length != body || !SameContent(told, digest) || tail.Failed())
       return false;
   }
   Reader in(bytes, headBytes, body);
-  if (in.U32() != FormatVersion || in.Text() != version)
+  if (in.Number() != FormatVersion || in.Text() != version)
     return false;
   RebuildRecord read;
   read.Settings = in.Text();
-  for (std::size_t count = in.Count(60); count-- > 0 && !in.Failed();) {
+  for (std::size_t count = in.Count(); count-- > 0 && !in.Failed();) {
     RecordedFile file;
     file.Name = in.Text();
-    file.Found = in.Flag();
+    file.Found = (in.Flags(1) != 0);
     file.Look = in.Look();
-    file.Racy = in.Flag();
+    file.Racy = (in.Flags(1) != 0);
     file.Content = in.Digest();
     read.Files.push_back(std::move(file));
   }
-  for (std::size_t count = in.Count(29); count-- > 0 && !in.Failed();) {
+  for (std::size_t count = in.Count(); count-- > 0 && !in.Failed();) {
     RecordedTemplate found;
     found.Name = in.Text();
-    found.Found = in.Flag();
+    found.Found = (in.Flags(1) != 0);
     found.Tree = in.Digest();
     read.Templates.push_back(std::move(found));
   }
-  for (std::size_t count = in.Count(4); count-- > 0 && !in.Failed();) {
+  for (std::size_t count = in.Count(); count-- > 0 && !in.Failed();) {
     std::vector<std::uint32_t> set;
-    for (std::size_t found = in.Count(4); found-- > 0;) {
-      std::uint32_t number = in.U32();
+    for (std::size_t found = in.Count(); found-- > 0;) {
+      std::uint32_t number = in.Small();
       if (number >= read.Templates.size())
         return false;
       set.push_back(number);
     }
     read.TemplateSets.push_back(std::move(set));
   }
-  read.HasTemplateFile = in.Flag();
-  read.TemplateFile = in.U32();
+  read.HasTemplateFile = (in.Flags(1) != 0);
+  read.TemplateFile = in.Small();
   if (read.HasTemplateFile && read.TemplateFile >= read.Files.size())
     return false;
-  for (std::size_t count = in.Count(12); count-- > 0 && !in.Failed();) {
+  for (std::size_t count = in.Count(); count-- > 0 && !in.Failed();) {
     std::string name = in.Text();
     Outline outline;
-    outline.File = in.U32();
+    outline.File = in.Small();
     if (outline.File >= read.Files.size())
       return false;
-    for (std::size_t items = in.Count(45); items-- > 0 && !in.Failed();) {
+    for (std::size_t items = in.Count(); items-- > 0 && !in.Failed();) {
       OutlineItem item;
-      item.More = in.Flag();
+      item.More = (in.Flags(1) != 0);
       item.Tree = in.Digest();
-      item.Start = in.U64();
-      item.End = in.U64();
+      item.Start = in.Number();
+      item.End = in.Number();
       item.Value = in.Text();
       if (item.End < item.Start)
         return false;
@@ -379,7 +428,7 @@ bool ReadRecordBytes(const std::string& bytes, const std::string& version, Rebui
     }
     read.Outlines[name] = std::move(outline);
   }
-  for (std::size_t count = in.Count(100); count-- > 0 && !in.Failed();) {
+  for (std::size_t count = in.Count(); count-- > 0 && !in.Failed();) {
     auto unit = std::make_unique<UnitRecord>();
     if (!ReadUnit(in, read, *unit))
       return false;
