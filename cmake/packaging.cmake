@@ -2,7 +2,10 @@
 # package), and on a Debian system a .deb as well.
 set(CPACK_PACKAGE_NAME pagebuilder)
 set(CPACK_PACKAGE_VENDOR "pagebuilder developers")
-set(CPACK_PACKAGE_CONTACT "pagebuilder developer <dev@pagebuilder.invalid>")
+# Whoever makes the packages names themselves: the .deb's maintainer, who signs its changelog.
+set(PAGEBUILDER_MAINTAINER "pagebuilder developer <dev@pagebuilder.invalid>" CACHE STRING
+    "The packages' maintainer, as Name <address>: the .deb's Maintainer, who signs its changelog")
+set(CPACK_PACKAGE_CONTACT "${PAGEBUILDER_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "static web page builder driven by two markup files")
 # Debian shows the description as it is written: lines of less than 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION [[

@@ -84,6 +84,23 @@ expect("when it can, without dpkg-shlibdeps" AUTO "found;missing;found" passes "
 expect("when it can, off Debian" AUTO "missing;missing;missing" passes "ZIP" "")
 expect("never" OFF "found;found;found" passes "ZIP" "")
 
+# The .deb's maintainer, who signs its changelog too, is a cache variable: a placeholder by
+# default, and whoever makes the packages as they set it.
+function(expect_maintainer name definitions maintainer)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${scratch}/build ${definitions}
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  file(READ ${scratch}/build/CPackConfig.cmake config)
+  string(REGEX MATCH "\nset\\(CPACK_PACKAGE_CONTACT \"([^\"]*)\"\\)" set "${config}")
+  if(NOT status EQUAL 0 OR NOT CMAKE_MATCH_1 STREQUAL maintainer)
+    message(SEND_ERROR "${name}: status ${status}, the package's contact is "
+                       "'${CMAKE_MATCH_1}' rather than '${maintainer}'; it printed:\n${output}")
+  endif()
+endfunction()
+expect_maintainer("the maintainer by default" "" "pagebuilder developer <dev@pagebuilder.invalid>")
+expect_maintainer("the maintainer as set" "-DPAGEBUILDER_MAINTAINER=A Packager <a@example.org>"
+                  "A Packager <a@example.org>")
+
 # The package preset asks for the .deb, so that its workflow stops rather than make the .zip
 # alone.
 execute_process(
