@@ -64,8 +64,10 @@ elseif(NOT WIN32 AND PAGEBUILDER_DEB)
                         "dpkg-dev file; or configure with -DPAGEBUILDER_DEB=AUTO to make the "
                         ".zip alone")
   elseif(NOT "dpkg" IN_LIST deb_tools_missing)
-    # Told only on a system of .debs: elsewhere the .zip alone is what is wanted.
-    message(NOTICE "cpack makes no .deb, which needs dpkg-shlibdeps and file; not found: "
+    # Told only on a system of .debs: elsewhere the .zip alone is what is wanted. A status
+    # line, on standard output with the rest of the configure step's lines: a notice goes to
+    # standard error, where CMake flushes what it printed before in the middle of the line.
+    message(STATUS "cpack makes no .deb, which needs dpkg-shlibdeps and file; not found: "
                    "${deb_tools_missing_text} (apt-get install dpkg-dev file adds them; "
                    "-DPAGEBUILDER_DEB=ON makes them required)")
   endif()
