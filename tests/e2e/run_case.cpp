@@ -26,6 +26,7 @@
 //               must leave as it was
 //   stderr      optional: the exact standard error, which must be empty without the file;
 //               stderr.windows stands in for it on Windows, where the system's words differ
+//               (and where wine's own lines there are taken out, wine_chatter.h)
 //   expected/   every file the run creates or changes, byte for byte
 //   removed     optional: files of the site, one a line, that the run must remove
 // Any other file left in the site, an input file changed without being listed in expected/,
@@ -60,6 +61,7 @@
 #include "generated_site.h"
 #include "pause.h"
 #include "text_stream.h"
+#include "wine_chatter.h"
 
 // AddressSanitizer and ThreadSanitizer reserve terabytes of address space before main, so no
 // limit on the address space can hold a program built with either.
@@ -451,7 +453,12 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
     expectedErrors = caseDir / "stderr.windows";
 #endif
   std::string errorsExpected = fs::exists(expectedErrors) ? ReadBytes(expectedErrors) : "";
-  passed &= SameBytes("standard error", "stderr", AsTextStream(errorsExpected), ReadBytes(errors));
+  std::string errorsFound = ReadBytes(errors);
+#ifdef _WIN32
+  // Under wine, the program's standard error holds wine's own lines too.
+  errorsFound = WithoutWineChatter(errorsFound);
+#endif
+  passed &= SameBytes("standard error", "stderr", AsTextStream(errorsExpected), errorsFound);
 
   std::map<fs::path, std::string> expectedFiles = generated.ExpectedFiles;
   for (const fs::path& file : FilesUnder(expected))

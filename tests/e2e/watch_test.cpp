@@ -1,5 +1,6 @@
 // End-to-end tests of --watch: pagebuilder started in a fresh folder, waited for, its inputs
-// edited, waited for again, and interrupted, the console compared byte for byte. Every wait
+// edited, waited for again, and interrupted, the console compared byte for byte, and standard
+// error, but for wine's own lines there, found empty. Every wait
 // has a timeout, and a program still running at the end of a test is killed. By hand:
 //   build/tests/pagebuilder_watch_tests --gtest_filter=WatchTest.RebuildsAfterASaveByRename
 // and PAGEBUILDER=path/to/pagebuilder in the environment tries another build of the program.
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -32,6 +34,7 @@
 #include "temp_folder.h"
 #include "text_stream.h"
 #include "watched_program.h"
+#include "wine_chatter.h"
 
 namespace {
 
@@ -79,6 +82,32 @@ const char* const Templates =
     "  <text><paste value=\"value\" /></text>\n"
     "</templates>\n";
 
+// What the watch's tests take out of a program's standard error as wine's, and only that.
+TEST(WineChatter, TakesOutWinesOwnLinesAlone) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"0048:fixme:ntdll:init_cpu_info unknown CPU features\n", ""},
+      {"fixme:ntdll:init_cpu_info unknown CPU features\r\n", ""},
+      {"0024:0048:err:virtual:virtual_alloc_first_teb out of memory\n", ""},
+      {"123.456:0048:warn:seh:dispatch_exception code\n", ""},
+      {"err:winediag:getaddrinfo Failed to resolve your host name IP\n", ""},
+      {"wine: created the configuration directory '/tmp/w'\n", ""},
+      {"wineserver: starting\n", ""},
+      // The program's own, whatever they hold.
+      {"pagebuilder: unknown option '--x'; see 'pagebuilder --help'\n",
+       "pagebuilder: unknown option '--x'; see 'pagebuilder --help'\n"},
+      {"Building page 'fixme:a:b'... done\n", "Building page 'fixme:a:b'... done\n"},
+      {"fixme: not a channel\n", "fixme: not a channel\n"},
+      {"wine:no blank\n", "wine:no blank\n"},
+      {"a line 0048:fixme:ntdll:x within\n", "a line 0048:fixme:ntdll:x within\n"},
+      // Both, in their order; a last line without its end.
+      {"one\n0048:fixme:a:b c\ntwo\nwine: note", "one\ntwo\n"},
+  };
+  for (const auto& [text, kept] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(WithoutWineChatter(text), kept);
+  }
+}
+
 class WatchTest : public TempFolderTest {
  protected:
   void SetUp() override {
@@ -110,7 +139,8 @@ class WatchTest : public TempFolderTest {
   }
 
   // Ends the watch and gives its whole console: interrupted, it must end at once with status
-  // 0; where it cannot be interrupted, it is ended by force.
+  // 0; where it cannot be interrupted, it is ended by force. It tells nothing on standard
+  // error.
   std::string Finish() {
     if (CanInterrupt) {
       EXPECT_TRUE(program.Signal(SIGINT));
@@ -118,6 +148,7 @@ class WatchTest : public TempFolderTest {
     } else {
       program.WaitForExit(milliseconds(0));
     }
+    EXPECT_EQ(program.Errors(), "");
     return program.Console();
   }
 
@@ -321,6 +352,7 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
       onceArguments.push_back("--keep-unchanged");
       EXPECT_TRUE(once.Start(Program(), onceArguments, fresh));
       EXPECT_EQ(once.WaitForExit(Generous), 0);
+      EXPECT_EQ(once.Errors(), "");
       return once.Console();
     };
     const std::string first = freshConsole();
@@ -351,6 +383,7 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
     const std::string whole = first + rebuilding + again;
     EXPECT_TRUE(watch.WaitFor(whole, 1, Generous));
     EXPECT_EQ(watch.Console(), whole);
+    EXPECT_EQ(watch.Errors(), "");
 
     // The same files, byte for byte. A quiet build tells nothing once its last page is
     // written: its files are waited for.
@@ -385,6 +418,7 @@ TEST_F(WatchTest, AnInterruptBetweenBuildsEndsTheWatchAtOnce) {
     ASSERT_TRUE(watch.Signal(signal));
     EXPECT_EQ(watch.WaitForExit(Generous), 0);
     EXPECT_EQ(watch.Console(), Build({"a.html", "b.html"}));
+    EXPECT_EQ(watch.Errors(), "");
   }
 }
 
@@ -471,6 +505,7 @@ TEST_F(WatchTest, AnInterruptDuringABuildFinishesThePageBeingWritten) {
   ASSERT_TRUE(pipe.ReadToEnd(Generous, page));
   EXPECT_EQ(program.WaitForExit(Generous), 0);
   EXPECT_EQ(page, "<p>" + big + "</p>\n");
+  EXPECT_EQ(program.Errors(), "");
   EXPECT_EQ(program.Console(),
             "go\nTemplate Loaded...\nPages Loaded...\n"
             "Building page 'first.html'... done\n"
