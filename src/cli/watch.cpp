@@ -227,6 +227,7 @@ int WatchSite(BuildSettings settings, const Builder& build) {
       }
       if (*interrupted)
         break;
+      TellWatching(record.Inputs.size(), outcome.ProblemsTold);
       // The inputs as they were when this build began, to tell those that changed while it ran.
       change = NextChange(events, record, change.Looks, startNs);
       if (change.Names.empty())

@@ -76,6 +76,19 @@ std::string Rebuilding(const std::string& first) {
   return "Rebuilding after a change to '" + first + "'...\n";
 }
 
+// The line that ends each build of a watch: how many files it watches, and how many problems
+// the build told.
+std::string Watching(int files, int problems = 0) {
+  std::string told = problems == 0   ? "no problems"
+                     : problems == 1 ? "1 problem"
+                                     : std::to_string(problems) + " problems";
+  return "Watching " + std::to_string(files) + (files == 1 ? " file" : " files") +
+         " for changes (" + told + " told)\n";
+}
+
+// What each of those lines begins with, to wait for.
+const std::string WatchingHead = "Watching ";
+
 const char* const Templates =
     "<templates>\n"
     "  <page><raw value=\"<p>\" /><dosubs /><raw value=\"</p>\\n\" /></page>\n"
@@ -128,11 +141,11 @@ class WatchTest : public TempFolderTest {
     AwaitBuilds(builds);
   }
 
-  // Waits until the console has told of `builds` builds that ran to their end, and a tick
-  // more. An edit right after may come before the watch looks at the inputs: it is seen as
-  // made while the build ran, by its time.
+  // Waits until the console has told of `builds` builds that ran to their end, each ending in
+  // the line that it watches (quiet too), and a tick more. An edit right after may come before
+  // the watch looks at the inputs: it is seen as made while the build ran, by its time.
   void AwaitBuilds(int builds) {
-    ASSERT_TRUE(program.WaitFor(AsTextStream(BuildDone), builds, Generous))
+    ASSERT_TRUE(program.WaitFor(WatchingHead, builds, Generous))
         << "waited for " << builds << " builds; the console holds:\n"
         << program.Console();
     std::this_thread::sleep_for(Tick);
@@ -170,8 +183,9 @@ TEST_F(WatchTest, RebuildsAfterAnEditInPlace) {
   Write("part.html", "two");
   AwaitBuilds(2);
   EXPECT_EQ(Read("a.html"), AsTextStream("<p>two</p>\n"));
-  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Rebuilding("part.html") +
-                                Build({"a.html", "b.html"})));
+  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Watching(3) +
+                                   Rebuilding("part.html") + Build({"a.html", "b.html"}) +
+                                   Watching(3)));
 }
 
 TEST_F(WatchTest, RebuildsAfterASaveByRename) {
@@ -184,8 +198,9 @@ TEST_F(WatchTest, RebuildsAfterASaveByRename) {
   std::this_thread::sleep_for(Idle);
   EXPECT_EQ(Read("a.html"), "[one]");
   EXPECT_EQ(Read("b.html"), "[b]");
-  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Rebuilding("template.xml") +
-                                Build({"a.html", "b.html"})));
+  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Watching(3) +
+                                   Rebuilding("template.xml") + Build({"a.html", "b.html"}) +
+                                   Watching(3)));
 }
 
 TEST_F(WatchTest, MakesOneBuildOfChangesCloseTogether) {
@@ -199,10 +214,10 @@ TEST_F(WatchTest, MakesOneBuildOfChangesCloseTogether) {
   Write("template.xml", std::string(Templates) + "\n");
   AwaitBuilds(2);
   std::this_thread::sleep_for(Idle);
-  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) +
-                                "Rebuilding after changes to 'template.xml' and 2 more "
-                                "files...\n" +
-                                Build({"a.html"})));
+  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Watching(3) +
+                                   "Rebuilding after changes to 'template.xml' and 2 more "
+                                   "files...\n" +
+                                   Build({"a.html"}) + Watching(3)));
 }
 
 // Edits a few milliseconds apart, as an editor or a tool writes a file in pieces, make one build
@@ -218,8 +233,9 @@ TEST_F(WatchTest, BuildsOnceTheEditsStop) {
   AwaitBuilds(2);
   std::this_thread::sleep_for(Idle);
   EXPECT_EQ(Read("a.html"), AsTextStream("<p>" + part + "</p>\n"));
-  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Rebuilding("part.html") +
-                                Build({"a.html", "b.html"})));
+  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Watching(3) +
+                                   Rebuilding("part.html") + Build({"a.html", "b.html"}) +
+                                   Watching(3)));
 }
 
 TEST_F(WatchTest, RebuildsWhenAMissingIncludeIsMade) {
@@ -236,8 +252,9 @@ TEST_F(WatchTest, RebuildsWhenAMissingIncludeIsMade) {
   EXPECT_EQ(Read("a.html"), AsTextStream("<p>made</p>\n"));
   EXPECT_EQ(Finish(),
             AsTextStream(Build({"Building page 'a.html'...Couldn't include file 'later/part.html'\n"
-                             " done"}) +
-                      Rebuilding("later/part.html") + Build({"a.html"})));
+                                " done"}) +
+                         Watching(3, 1) + Rebuilding("later/part.html") + Build({"a.html"}) +
+                         Watching(3)));
 }
 
 TEST_F(WatchTest, RebuildsWhenAnIncludeIsRemoved) {
@@ -246,9 +263,29 @@ TEST_F(WatchTest, RebuildsWhenAnIncludeIsRemoved) {
   AwaitBuilds(2);
   EXPECT_EQ(Read("a.html"), AsTextStream("<p></p>\n"));
   EXPECT_EQ(Finish(),
-            AsTextStream(Build({"a.html", "b.html"}) + Rebuilding("part.html") +
-                      Build({"Building page 'a.html'...Couldn't include file 'part.html'\n done",
-                             "b.html"})));
+            AsTextStream(Build({"a.html", "b.html"}) + Watching(3) + Rebuilding("part.html") +
+                         Build({"Building page 'a.html'...Couldn't include file 'part.html'\n done",
+                                "b.html"}) +
+                         Watching(3, 1)));
+}
+
+// Quiet, a build prints only its problems; the line that ends each build says that the watch
+// watches, and whether the build told problems, so that once one is mended the line after it
+// shows that the problem on the screen is gone.
+TEST_F(WatchTest, QuietTellsAfterEachBuildThatItWatchesAndWhetherProblemsWereTold) {
+  Write("page.xml",
+        "<pages>\n"
+        "  <page output=\"a.html\"><include value=\"part.html\" /><unknown /></page>\n"
+        "</pages>\n");
+  Watch({"-q"});
+  Write("page.xml",
+        "<pages>\n"
+        "  <page output=\"a.html\"><include value=\"part.html\" /></page>\n"
+        "</pages>\n");
+  AwaitBuilds(2);
+  EXPECT_EQ(Read("a.html"), AsTextStream("<p>one</p>\n"));
+  EXPECT_EQ(Finish(), AsTextStream("Building page 'a.html'...Unknown template: unknown\n" +
+                                   Watching(3, 1) + Watching(3)));
 }
 
 // Told as now, a missing input is waited for: template.xml first, as the build reads
@@ -264,10 +301,11 @@ TEST_F(WatchTest, WaitsForMissingInputs) {
   const std::string noPages = "go\nTemplate Loaded...\nNo page.xml file found!\n";
   ASSERT_TRUE(program.WaitFor(AsTextStream(noPages), 1, Generous)) << program.Console();
   Write("page.xml", "<pages><page output=\"a.html\"><text value=\"here\" /></page></pages>");
-  AwaitBuilds(1);
+  AwaitBuilds(3);
   EXPECT_EQ(Read("a.html"), AsTextStream("<p>here</p>\n"));
-  EXPECT_EQ(Finish(), AsTextStream(noTemplates + Rebuilding("template.xml") + noPages +
-                                Rebuilding("page.xml") + Build({"a.html"})));
+  EXPECT_EQ(Finish(), AsTextStream(noTemplates + Watching(1, 1) + Rebuilding("template.xml") +
+                                   noPages + Watching(2, 1) + Rebuilding("page.xml") +
+                                   Build({"a.html"}) + Watching(2)));
 }
 
 TEST_F(WatchTest, LeavesUnchangedPagesAlone) {
@@ -289,7 +327,7 @@ TEST_F(WatchTest, BuildsNoMoreWhileNothingChanges) {
   Write("notes.txt", "two");
   fs::remove(folder / "notes.txt");
   std::this_thread::sleep_for(Idle);
-  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"})));
+  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Watching(3)));
 }
 
 // The page writes a file that is also an input: what a build writes itself is no change.
@@ -303,7 +341,9 @@ TEST_F(WatchTest, APageThatIncludesItsOwnFileDoesNotLoop) {
   Write("part.html", "two");
   AwaitBuilds(2);
   std::this_thread::sleep_for(Idle);
-  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html"}) + Rebuilding("part.html") + Build({"a.html"})));
+  // The page's own file is an input too.
+  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html"}) + Watching(4) + Rebuilding("part.html") +
+                                   Build({"a.html"}) + Watching(4)));
   // Each build includes what the page's file held before it: the kept pages' rule.
   EXPECT_EQ(Read("a.html"), AsTextStream("<p>two" + AsTextStream("<p>oneold</p>\n") + "</p>\n"));
 }
@@ -380,7 +420,11 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
         arguments.empty()
             ? AsTextStream("Rebuilding after changes to 'template.xml' and 1 more file...\n")
             : "";
-    const std::string whole = first + rebuilding + again;
+    // Both builds watch template.xml, page.xml, header.html, more.xml and missing.html, and
+    // tell six problems: the unknown entry, the missing include, and in each of the two pages
+    // that walk more.xml its comment's slip and the unknown template the comment is read as.
+    const std::string watching = AsTextStream(Watching(5, 6));
+    const std::string whole = first + watching + rebuilding + again + watching;
     EXPECT_TRUE(watch.WaitFor(whole, 1, Generous));
     EXPECT_EQ(watch.Console(), whole);
     EXPECT_EQ(watch.Errors(), "");
@@ -414,10 +458,10 @@ TEST_F(WatchTest, AnInterruptBetweenBuildsEndsTheWatchAtOnce) {
     SCOPED_TRACE(strsignal(signal));
     WatchedProgram watch;
     ASSERT_TRUE(watch.Start(Program(), {"--watch"}, folder));
-    ASSERT_TRUE(watch.WaitFor(BuildDone, 1, Generous)) << watch.Console();
+    ASSERT_TRUE(watch.WaitFor(WatchingHead, 1, Generous)) << watch.Console();
     ASSERT_TRUE(watch.Signal(signal));
     EXPECT_EQ(watch.WaitForExit(Generous), 0);
-    EXPECT_EQ(watch.Console(), Build({"a.html", "b.html"}));
+    EXPECT_EQ(watch.Console(), Build({"a.html", "b.html"}) + Watching(3));
     EXPECT_EQ(watch.Errors(), "");
   }
 }
@@ -506,6 +550,7 @@ TEST_F(WatchTest, AnInterruptDuringABuildFinishesThePageBeingWritten) {
   EXPECT_EQ(program.WaitForExit(Generous), 0);
   EXPECT_EQ(page, "<p>" + big + "</p>\n");
   EXPECT_EQ(program.Errors(), "");
+  // A build cut short by the interrupt is not followed by the line that the watch watches.
   EXPECT_EQ(program.Console(),
             "go\nTemplate Loaded...\nPages Loaded...\n"
             "Building page 'first.html'... done\n"
@@ -535,9 +580,9 @@ TEST_F(WatchTest, RebuildsForAnEditWhileABuildRuns) {
   ASSERT_TRUE(pipe.ReadPage(Generous, page));
   AwaitBuilds(3);
   EXPECT_EQ(Read("a.html"), "<p>six</p>\n");
-  EXPECT_EQ(Finish(), Build({"a.html", "pipe.html"}) + Rebuilding("part.html") +
-                          Build({"a.html", "pipe.html"}) + Rebuilding("part.html") +
-                          Build({"a.html", "pipe.html"}));
+  EXPECT_EQ(Finish(), Build({"a.html", "pipe.html"}) + Watching(3) + Rebuilding("part.html") +
+                          Build({"a.html", "pipe.html"}) + Watching(3) + Rebuilding("part.html") +
+                          Build({"a.html", "pipe.html"}) + Watching(3));
 }
 
 // Without --watch the signals are the system's: the program ends at once, in the middle of

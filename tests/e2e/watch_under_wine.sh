@@ -31,14 +31,15 @@ await() {
   echo "waited for $2 lines '$1'; the console holds:"; cat console; exit 1
 }
 
+watching="Watching 3 files for changes (no problems told)"
 "$wine" "$program" --watch > console 2> errors &
 pid=$!
-await 'Pages Written... Done!' 1
+await "$watching" 1
 # A file's time is told by a clock that ticks every few milliseconds: an edit in the first
 # tick of the first build could bear a time from before it.
 sleep 0.05
 printf 'two' > part.html
-await 'Pages Written... Done!' 2
+await "$watching" 2
 [ "$(cat a.html)" = "[two]" ] || { echo "a.html holds '$(cat a.html)'"; exit 1; }
 kill -INT "$pid"
 for _ in $(seq 300); do
@@ -52,7 +53,7 @@ status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" = 0 ] || { echo "exit status $status after Ctrl-C, expected 0"; exit 1; }
-build=$'go\nTemplate Loaded...\nPages Loaded...\nBuilding page \'a.html\'... done\nPages Written... Done!'
+build=$'go\nTemplate Loaded...\nPages Loaded...\nBuilding page \'a.html\'... done\nPages Written... Done!\n'"$watching"
 expected="$build"$'\n'"Rebuilding after a change to 'part.html'..."$'\n'"$build"
 actual=$(tr -d '\r' < console)
 [ "$actual" = "$expected" ] || { echo "the console holds:"; echo "$actual"; echo "expected:"; echo "$expected"; exit 1; }
