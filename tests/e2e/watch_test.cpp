@@ -188,6 +188,20 @@ TEST_F(WatchTest, RebuildsAfterAnEditInPlace) {
                                    Watching(3)));
 }
 
+// An edit to as many bytes whose time of last writing is put back, as a tool that keeps times
+// does: the time of the last change to the file's status still tells it.
+TEST_F(WatchTest, RebuildsAfterAnEditWithItsTimePutBack) {
+  const fs::file_time_type old = fs::last_write_time(folder / "part.html");
+  Watch();
+  Write("part.html", "two");
+  fs::last_write_time(folder / "part.html", old);
+  AwaitBuilds(2);
+  EXPECT_EQ(Read("a.html"), AsTextStream("<p>two</p>\n"));
+  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Watching(3) +
+                                   Rebuilding("part.html") + Build({"a.html", "b.html"}) +
+                                   Watching(3)));
+}
+
 TEST_F(WatchTest, RebuildsAfterASaveByRename) {
   Watch();
   SaveByRename("template.xml",
@@ -466,6 +480,16 @@ TEST_F(WatchTest, AnInterruptBetweenBuildsEndsTheWatchAtOnce) {
   }
 }
 
+// A change to an include's permissions alone can change what the build reads (it may no
+// longer be readable): the watch builds again.
+TEST_F(WatchTest, RebuildsAfterAChangeOfAnIncludesPermissions) {
+  Watch();
+  ASSERT_EQ(chmod((folder / "part.html").c_str(), 0600), 0);
+  AwaitBuilds(2);
+  EXPECT_EQ(Finish(), Build({"a.html", "b.html"}) + Watching(3) + Rebuilding("part.html") +
+                          Build({"a.html", "b.html"}) + Watching(3));
+}
+
 // A named pipe as a page's file: opening it waits for a reader, and writing into it waits
 // once the pipe is full. Read by a test, it tells when the build is in that page.
 class Fifo {
@@ -556,6 +580,39 @@ TEST_F(WatchTest, AnInterruptDuringABuildFinishesThePageBeingWritten) {
             "Building page 'first.html'... done\n"
             "Building page 'pipe.html'... done\n");
   EXPECT_FALSE(fs::exists(folder / "last.html"));
+}
+
+// A build of --watch --depfile interrupted before its end has not seen all it would read: the
+// depfile of the last whole build stays as it was.
+TEST_F(WatchTest, AnInterruptedBuildLeavesTheDepfileAsItWas) {
+  Write("page.xml", PagesAroundAPipe);
+  // Larger than a pipe holds, so that the page's writing waits for the test to read it.
+  Write("big.html", std::string(256 * 1024, 'x'));
+  Fifo pipe(folder / "pipe.html");
+  if (!pipe.Created())
+    GTEST_SKIP() << "no named pipe can be made here";
+  ASSERT_TRUE(program.Start(Program(), {"--watch", "--depfile=site.d"}, folder));
+  std::string page;
+  ASSERT_TRUE(pipe.ReadPage(Generous, page));
+  AwaitBuilds(1);
+  const std::string whole = Read("site.d");
+  EXPECT_NE(whole.find("last.html"), std::string::npos) << whole;
+  // The next build reads another include, and is interrupted while it writes the pipe's page,
+  // before it begins last.html.
+  ASSERT_TRUE(pipe.Open());
+  Write("page.xml",
+        "<pages>\n"
+        "  <page output=\"first.html\"><include value=\"part.html\" /></page>\n"
+        "  <page output=\"pipe.html\"><include value=\"big.html\" /></page>\n"
+        "  <page output=\"last.html\"><text value=\"last\" /></page>\n"
+        "</pages>\n");
+  ASSERT_TRUE(pipe.AwaitBytes(Generous)) << program.Console();
+  ASSERT_TRUE(program.Signal(SIGINT));
+  ASSERT_TRUE(pipe.ReadToEnd(Generous, page));
+  EXPECT_EQ(program.WaitForExit(Generous), 0);
+  EXPECT_EQ(Occurrences(program.Console(), "Building page 'last.html'"), 1);
+  EXPECT_EQ(Read("site.d"), whole);
+  EXPECT_EQ(program.Errors(), "");
 }
 
 // An input edited after the build read it, while the build goes on, makes another build.
