@@ -81,8 +81,7 @@ void Print(bool problem, const char* text, std::size_t length, bool endsLine,
 
 // Every piece of a build's lines goes in here: out at once, or held back behind a page whose
 // line end is not known yet.
-void Say(bool problem, const char* text, std::size_t length, bool endsLine,
-         bool quietToo = false) {
+void Say(bool problem, const char* text, std::size_t length, bool endsLine, bool quietToo = false) {
   Console& console = TheConsole();
   if (console.Waiting.empty()) {
     Print(problem, text, length, endsLine, quietToo);

@@ -1,6 +1,7 @@
 // Programs as Windows runs them: CreateProcess, the console and standard error each through an
-// anonymous pipe, TerminateProcess. A console control event reaches only the processes of one console, which
-// a test run without one (under CTest, under wine) has not: no signal can be sent here.
+// anonymous pipe, TerminateProcess. A console control event reaches only the processes of one
+// console, which a test run without one (under CTest, under wine) has not: no signal can be
+// sent here.
 #include "watched_program.h"
 
 #ifndef WIN32_LEAN_AND_MEAN

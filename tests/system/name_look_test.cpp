@@ -78,7 +78,8 @@ TEST_F(NameLookTest, TellsTheTimeOfLastWriting) {
   const NameLook written = Look(folder / "a.xml");
   EXPECT_GE(written.Status.ModifiedNs, now - 10 * Second);
   EXPECT_LE(written.Status.ModifiedNs, now + 10 * Second);
-  fs::last_write_time(folder / "a.xml", fs::last_write_time(folder / "a.xml") - std::chrono::hours(1));
+  fs::last_write_time(folder / "a.xml",
+                      fs::last_write_time(folder / "a.xml") - std::chrono::hours(1));
   const NameLook aged = Look(folder / "a.xml");
   EXPECT_NEAR(static_cast<double>(written.Status.ModifiedNs - aged.Status.ModifiedNs),
               3600.0 * Second, 2.0 * Second);
