@@ -110,3 +110,7 @@ bool WriteWhole(const char* path, const PageBytes& bytes) {
   return ClosePageFile(file);
 }
 
+
+bool LookAtWrittenPage(const char* path, FileStatus& look) {
+  return LookAtFile(path, look);
+}

@@ -99,8 +99,10 @@ std::size_t BlocksOf(const PageBytes& bytes) {
 void WritePage(PageJob& job) {
   job.Written = (job.Compare && FileHolds(job.Path.c_str(), job.Bytes, job.Room->Bytes)) ||
                 WriteWhole(job.Path.c_str(), job.Bytes);
-  if (job.Written && job.Digesting)
+  if (job.Written && job.Digesting) {
     DigestPage(job.Stored, job.Bytes);
+    job.Looked = LookAtWrittenPage(job.Path.c_str(), job.Look);
+  }
 }
 
 void Work(void* exchange) {
@@ -301,6 +303,8 @@ void RecyclePageJob(PageJob* job) {
   job->Digesting = false;
   job->Written = false;
   job->Stored = Digest();
+  job->Looked = false;
+  job->Look = FileStatus();
   job->Identity = FileIdentity();
   job->Spoiled = false;
   TheWriters().Spare.Push(job);

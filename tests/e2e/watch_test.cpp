@@ -31,6 +31,7 @@
 #include <unistd.h>
 #endif
 
+#include "named_pipe.h"
 #include "temp_folder.h"
 #include "text_stream.h"
 #include "watched_program.h"
@@ -152,16 +153,16 @@ class WatchTest : public TempFolderTest {
   }
 
   // Ends the watch and gives its whole console: interrupted, it must end at once with status
-  // 0; where it cannot be interrupted, it is ended by force. It tells nothing on standard
-  // error.
-  std::string Finish() {
+  // 0; where it cannot be interrupted, it is ended by force. What it told on standard error,
+  // where a watch tells where each problem lies, must be `errors`.
+  std::string Finish(const std::string& errors = "") {
     if (CanInterrupt) {
       EXPECT_TRUE(program.Signal(SIGINT));
       EXPECT_EQ(program.WaitForExit(Generous), 0);
     } else {
       program.WaitForExit(milliseconds(0));
     }
-    EXPECT_EQ(program.Errors(), "");
+    EXPECT_EQ(program.Errors(), AsTextStream(errors));
     return program.Console();
   }
 
@@ -200,6 +201,46 @@ TEST_F(WatchTest, RebuildsAfterAnEditWithItsTimePutBack) {
   EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Watching(3) +
                                    Rebuilding("part.html") + Build({"a.html", "b.html"}) +
                                    Watching(3)));
+}
+
+// One ">" written "/>" on a page entry with sub-entries leaves its closing tag to close the
+// root early, and the pages after it unread: the build that tells of it prunes nothing, and
+// the build after the mend prunes as ever.
+TEST_F(WatchTest, PrunesNothingAfterAnEditThatEndsPageXmlEarly) {
+  const std::string pages =
+      "<pages>\n"
+      "  <page output=\"a.html\">\n"
+      "    <text value=\"a\" />\n"
+      "  </page>\n"
+      "  <page output=\"b.html\"><text value=\"b\" /></page>\n"
+      "  <page output=\"c.html\"><text value=\"c\" /></page>\n"
+      "</pages>\n";
+  Write("page.xml", pages);
+  Watch({"--prune"});
+  std::string slipped = pages;
+  slipped.replace(slipped.find("a.html\">"), 8, "a.html\"/>");
+  Write("page.xml", slipped);
+  AwaitBuilds(2);
+  EXPECT_EQ(Read("b.html"), AsTextStream("<p>b</p>\n"));
+  EXPECT_EQ(Read("c.html"), AsTextStream("<p>c</p>\n"));
+  Write("page.xml", pages.substr(0, pages.find("  <page output=\"c.html\"")) + "</pages>\n");
+  AwaitBuilds(3);
+  EXPECT_FALSE(fs::exists(folder / "c.html"));
+  EXPECT_EQ(Finish(
+                // A watch tells where the fault lies, as --explain does, on standard error.
+                "page.xml:5:3: error: Markup in 'page.xml' has more after its root node at "
+                "line 5; a file holds one node, and the rest is not read\n"
+                "page.xml:4:3: error: the root node closes here, at '</page>'\n"
+                "  hint: '</page>' at line 4 has no opening tag of its own: it closed the node "
+                "'pages' of line 1, and each closing tag after it closed the node around the one "
+                "it names\n"),
+            AsTextStream(Build({"a.html", "b.html", "c.html"}) + Watching(2) +
+                         Rebuilding("page.xml") +
+                         "go\nTemplate Loaded...\nMarkup in 'page.xml' has more after its root "
+                         "node at line 5; a file holds one node, and the rest is not read\n"
+                         "Pages Loaded...\nBuilding page 'a.html'... done\n" + BuildDone +
+                         Watching(2, 1) + Rebuilding("page.xml") + Build({"a.html", "b.html"}) +
+                         "Removed 'c.html', which no page writes any more\n" + Watching(2)));
 }
 
 TEST_F(WatchTest, RebuildsAfterASaveByRename) {
@@ -264,7 +305,10 @@ TEST_F(WatchTest, RebuildsWhenAMissingIncludeIsMade) {
   Write("later/part.html", "made");
   AwaitBuilds(2);
   EXPECT_EQ(Read("a.html"), AsTextStream("<p>made</p>\n"));
-  EXPECT_EQ(Finish(),
+  EXPECT_EQ(Finish(
+                // A watch tells where each problem lies, on standard error.
+                "page.xml:1:30: error: Couldn't include file 'later/part.html': the folder "
+                "'later' does not exist\n"),
             AsTextStream(Build({"Building page 'a.html'...Couldn't include file 'later/part.html'\n"
                                 " done"}) +
                          Watching(3, 1) + Rebuilding("later/part.html") + Build({"a.html"}) +
@@ -276,7 +320,8 @@ TEST_F(WatchTest, RebuildsWhenAnIncludeIsRemoved) {
   fs::remove(folder / "part.html");
   AwaitBuilds(2);
   EXPECT_EQ(Read("a.html"), AsTextStream("<p></p>\n"));
-  EXPECT_EQ(Finish(),
+  EXPECT_EQ(Finish("page.xml:2:25: error: Couldn't include file 'part.html': it does not "
+                   "exist\n"),
             AsTextStream(Build({"a.html", "b.html"}) + Watching(3) + Rebuilding("part.html") +
                          Build({"Building page 'a.html'...Couldn't include file 'part.html'\n done",
                                 "b.html"}) +
@@ -298,8 +343,9 @@ TEST_F(WatchTest, QuietTellsAfterEachBuildThatItWatchesAndWhetherProblemsWereTol
         "</pages>\n");
   AwaitBuilds(2);
   EXPECT_EQ(Read("a.html"), AsTextStream("<p>one</p>\n"));
-  EXPECT_EQ(Finish(), AsTextStream("Building page 'a.html'...Unknown template: unknown\n" +
-                                   Watching(3, 1) + Watching(3)));
+  EXPECT_EQ(Finish("page.xml:2:54: error: Unknown template: unknown\n"),
+            AsTextStream("Building page 'a.html'...Unknown template: unknown\n" + Watching(3, 1) +
+                         Watching(3)));
 }
 
 // Told as now, a missing input is waited for: template.xml first, as the build reads
@@ -317,9 +363,17 @@ TEST_F(WatchTest, WaitsForMissingInputs) {
   Write("page.xml", "<pages><page output=\"a.html\"><text value=\"here\" /></page></pages>");
   AwaitBuilds(3);
   EXPECT_EQ(Read("a.html"), AsTextStream("<p>here</p>\n"));
-  EXPECT_EQ(Finish(), AsTextStream(noTemplates + Watching(1, 1) + Rebuilding("template.xml") +
-                                   noPages + Watching(2, 1) + Rebuilding("page.xml") +
-                                   Build({"a.html"}) + Watching(2)));
+  EXPECT_EQ(Finish(
+                // A watch tells where each problem lies, on standard error.
+                "template.xml: error: No template.xml file found!\n"
+                "  hint: pagebuilder reads it from the folder it builds in, and 'template.xml' "
+                "there: it does not exist\n"
+                "page.xml: error: No page.xml file found!\n"
+                "  hint: pagebuilder reads it from the folder it builds in, and 'page.xml' there: "
+                "it does not exist\n"),
+            AsTextStream(noTemplates + Watching(1, 1) + Rebuilding("template.xml") + noPages +
+                         Watching(2, 1) + Rebuilding("page.xml") + Build({"a.html"}) +
+                         Watching(2)));
 }
 
 TEST_F(WatchTest, LeavesUnchangedPagesAlone) {
@@ -399,17 +453,21 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
              "<include value=\"header.html\" />\n</more>\n";
       std::ofstream(site / "header.html", std::ios::binary) << "<header>v1</header>\n";
     }
-    // A fresh process's console, on the sites as they stand.
-    auto freshConsole = [&]() {
+    // A fresh process's console, on the sites as they stand; what it tells on standard error
+    // goes into `errors`.
+    auto freshConsole = [&](std::string& errors) {
       WatchedProgram once;
+      // What a watch takes by default: unchanged pages left alone, problems explained.
       std::vector<std::string> onceArguments = arguments;
       onceArguments.push_back("--keep-unchanged");
+      onceArguments.push_back("--explain");
       EXPECT_TRUE(once.Start(Program(), onceArguments, fresh));
       EXPECT_EQ(once.WaitForExit(Generous), 0);
-      EXPECT_EQ(once.Errors(), "");
+      errors += once.Errors();
       return once.Console();
     };
-    const std::string first = freshConsole();
+    std::string errors;
+    const std::string first = freshConsole(errors);
     EXPECT_NE(first.find("Couldn't include file 'missing.html'"), std::string::npos);
     WatchedProgram watch;
     std::vector<std::string> watchArguments = arguments;
@@ -429,7 +487,7 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
              "</templates>\n";
       fs::rename(site / "template.new", site / "template.xml");
     }
-    const std::string again = freshConsole();
+    const std::string again = freshConsole(errors);
     const std::string rebuilding =
         arguments.empty()
             ? AsTextStream("Rebuilding after changes to 'template.xml' and 1 more file...\n")
@@ -441,7 +499,6 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
     const std::string whole = first + watching + rebuilding + again + watching;
     EXPECT_TRUE(watch.WaitFor(whole, 1, Generous));
     EXPECT_EQ(watch.Console(), whole);
-    EXPECT_EQ(watch.Errors(), "");
 
     // The same files, byte for byte. A quiet build tells nothing once its last page is
     // written: its files are waited for.
@@ -462,7 +519,13 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
     if (CanInterrupt) {
       watch.Signal(SIGINT);
       EXPECT_EQ(watch.WaitForExit(Generous), 0);
+    } else {
+      watch.WaitForExit(milliseconds(0));
     }
+    // Where each problem lies, told on standard error as by a fresh process with --explain,
+    // read whole once the watch ended.
+    EXPECT_NE(errors.find("error: Couldn't include file 'missing.html'"), std::string::npos);
+    EXPECT_EQ(watch.Errors(), errors);
   }
 }
 
@@ -489,65 +552,6 @@ TEST_F(WatchTest, RebuildsAfterAChangeOfAnIncludesPermissions) {
   EXPECT_EQ(Finish(), Build({"a.html", "b.html"}) + Watching(3) + Rebuilding("part.html") +
                           Build({"a.html", "b.html"}) + Watching(3));
 }
-
-// A named pipe as a page's file: opening it waits for a reader, and writing into it waits
-// once the pipe is full. Read by a test, it tells when the build is in that page.
-class Fifo {
- public:
-  explicit Fifo(const fs::path& path) : path_(path) { created_ = mkfifo(path.c_str(), 0666) == 0; }
-  ~Fifo() { Close(); }
-  bool Created() const { return created_; }
-
-  // Opens the reading end, which takes no writer.
-  bool Open() {
-    descriptor_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    return descriptor_ >= 0;
-  }
-
-  // Waits up to `timeout` for the writer to have written something.
-  bool AwaitBytes(milliseconds timeout) {
-    pollfd wait = {descriptor_, POLLIN, 0};
-    return poll(&wait, 1, static_cast<int>(timeout.count())) == 1 && (wait.revents & POLLIN) != 0;
-  }
-
-  // Reads until the writer closes its end, up to `timeout` in all; the bytes, and whether it
-  // closed. Linux tells a reader that the writer left only once one came.
-  bool ReadToEnd(milliseconds timeout, std::string& bytes) {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-      auto left = std::chrono::duration_cast<milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0)
-        return false;
-      pollfd wait = {descriptor_, POLLIN, 0};
-      if (poll(&wait, 1, static_cast<int>(left.count())) <= 0)
-        continue;
-      char block[65536];
-      ssize_t got = read(descriptor_, block, sizeof block);
-      if (got > 0)
-        bytes.append(block, static_cast<std::size_t>(got));
-      else if (got == 0 || (wait.revents & POLLHUP) != 0)
-        return true;
-    }
-  }
-
-  // Opens, reads to the end and closes: one build's page.
-  bool ReadPage(milliseconds timeout, std::string& bytes) {
-    bool read = Open() && ReadToEnd(timeout, bytes);
-    Close();
-    return read;
-  }
-
-  void Close() {
-    if (descriptor_ >= 0)
-      close(descriptor_);
-    descriptor_ = -1;
-  }
-
- private:
-  fs::path path_;
-  bool created_ = false;
-  int descriptor_ = -1;
-};
 
 const char* const PagesAroundAPipe =
     "<pages>\n"

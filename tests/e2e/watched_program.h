@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,19 +22,29 @@ class WatchedProgram {
   WatchedProgram& operator=(const WatchedProgram&) = delete;
   ~WatchedProgram();
 
-  // Starts `program` with `arguments` in `folder`; false when it cannot be started.
+  // Starts `program` with `arguments` in `folder`; false when it cannot be started. With
+  // `errorsInConsole`, standard error goes into the console, in the order written, as on a
+  // terminal, and Errors() stays empty (for POSIX systems, where no wine writes there).
   bool Start(const std::string& program, const std::vector<std::string>& arguments,
-             const std::filesystem::path& folder);
+             const std::filesystem::path& folder, bool errorsInConsole = false);
 
   // Waits up to `timeout` for the console to hold `text` `times` times, or more; false when it
   // did not by then, or the program ended before.
   bool WaitFor(const std::string& text, int times, std::chrono::milliseconds timeout);
+
+  // Waits up to `timeout` for `done` to hold of the console printed so far; false when it did
+  // not by then, or the program ended before.
+  bool WaitUntil(const std::function<bool(const std::string& console)>& done,
+                 std::chrono::milliseconds timeout);
 
   // What the program printed so far on standard output.
   std::string Console();
 
   // What the program printed so far on standard error, but for wine's own lines.
   std::string Errors();
+
+  // The program's process: its id on POSIX systems, its handle on Windows; -1 before it starts.
+  std::intptr_t Process() const { return process_; }
 
   // Sends the signal `signal` (SIGINT, SIGTERM); false where signals cannot be sent.
   bool Signal(int signal);
@@ -48,7 +59,7 @@ class WatchedProgram {
  private:
   // The platform's part: starting, reading, signalling, waiting and killing.
   bool Spawn(const std::string& program, const std::vector<std::string>& arguments,
-             const std::filesystem::path& folder);
+             const std::filesystem::path& folder, bool errorsInConsole);
   // Reads the console (`errors` false) or standard error to its end.
   void ReadOutput(bool errors);
   // Waits up to `timeout` for the end; false when the program still runs.

@@ -10,7 +10,7 @@
 #include <cerrno>
 
 bool WatchedProgram::Spawn(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::filesystem::path& folder) {
+                           const std::filesystem::path& folder, bool errorsInConsole) {
   int ends[2];
   int errorEnds[2];
   if (pipe(ends) != 0)
@@ -42,7 +42,7 @@ bool WatchedProgram::Spawn(const std::string& program, const std::vector<std::st
     if (nothing >= 0)
       dup2(nothing, 0);
     dup2(ends[1], 1);
-    dup2(errorEnds[1], 2);
+    dup2(errorsInConsole ? ends[1] : errorEnds[1], 2);
     // The test runner may ignore these; the program must start with their defaults.
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);

@@ -38,7 +38,7 @@ std::string Quoted(const std::string& word) {
 }  // namespace
 
 bool WatchedProgram::Spawn(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::filesystem::path& folder) {
+                           const std::filesystem::path& folder, bool errorsInConsole) {
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
   HANDLE reading = nullptr;
   HANDLE writing = nullptr;
@@ -60,7 +60,7 @@ bool WatchedProgram::Spawn(const std::string& program, const std::vector<std::st
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = nothing;
   startup.hStdOutput = writing;
-  startup.hStdError = errorWriting;
+  startup.hStdError = errorsInConsole ? writing : errorWriting;
   std::string line = Quoted(program);
   for (const std::string& argument : arguments)
     line += " " + Quoted(argument);
