@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "site/whole_file.h"
+
 namespace {
 
 constexpr const char* FirstLine = "pagebuilder-pages 2";
@@ -238,20 +240,6 @@ ManifestFile LoadManifest(const char* path) {
 }
 
 bool SaveManifest(const char* path, const std::vector<ManifestEntry>& entries) {
-  std::string temporary = std::string(path) + ".new";
-  std::string text = ManifestText(entries);
   // As text, so that on Windows its lines end in CR LF, as the pages' do.
-  std::FILE* file = std::fopen(temporary.c_str(), "w");
-  if (file == nullptr)
-    return false;
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  written = std::fclose(file) == 0 && written;
-  std::error_code error;
-  if (written)
-    std::filesystem::rename(temporary, path, error);
-  if (!written || error) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return WriteFileWhole(path, ManifestText(entries));
 }

@@ -66,6 +66,7 @@ ManifestFile ReadManifestText(const std::string& text);
 // Reads the list's file at `path`.
 ManifestFile LoadManifest(const char* path);
 
-// Writes the list's file at `path` whole, through a temporary file beside it and a rename,
-// so that it is never seen half written; false, leaving `path` as it was, when it cannot.
+// Writes the list's file at `path` whole, through a new file beside it and a rename
+// (whole_file.h), so that it is never seen half written; false, leaving `path` as it was,
+// when it cannot.
 bool SaveManifest(const char* path, const std::vector<ManifestEntry>& entries);

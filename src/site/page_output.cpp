@@ -122,13 +122,17 @@ void CloseOpenBlock(BegunPage& page) {
 // pipe) is written in turn with the console, after every page before it. So is the plain file
 // that the console goes to, which opening the page's file empties: written in turn, the page
 // takes away the same lines of the console at any -j.
+// Whether `identity` is of the plain file that standard output goes to.
+bool IsConsoleFile(const FileIdentity& identity) {
+  const FileStatus& console = ThePages().Console;
+  return identity.Exists && console.Identified && identity.Status.Identified &&
+         identity.Status.Device == console.Device && identity.Status.Inode == console.Inode;
+}
+
 bool PlainOrNone(const FileIdentity& identity) {
   if (!identity.Exists)
     return true;
-  const FileStatus& console = ThePages().Console;
-  bool consoles = console.Identified && identity.Status.Identified &&
-                  identity.Status.Device == console.Device && identity.Status.Inode == console.Inode;
-  return identity.Status.Regular && !consoles;
+  return identity.Status.Regular && !IsConsoleFile(identity);
 }
 
 // Before the page's file is written on this thread: the pages before it that write it, on
@@ -185,6 +189,15 @@ void AddPiece(BegunPage& page, const char* bytes, std::size_t length) {
   Put(page, bytes, length);
 }
 
+// Where unchanged pages are kept, a page gathered whole replaces its file whole, so that no
+// reader sees it half written; otherwise it is written in place, as it would have been as it
+// went. So is the file the console goes to: replaced, it would take the console's later lines
+// away with the old file.
+PageWrite WholePageWrite(const BegunPage& page) {
+  return ThePages().KeepUnchanged && !IsConsoleFile(page.Identity) ? PageWrite::Replacing
+                                                                     : PageWrite::InPlace;
+}
+
 // Ends a page gathered whole on this thread: its file is left alone when it holds the page
 // already, and is written in one piece otherwise.
 bool EndWhole(BegunPage& page) {
@@ -204,7 +217,7 @@ bool EndWhole(BegunPage& page) {
   }
   // Read by an include inside the page, the file's old bytes may have been kept.
   ForgetInclude(page.Path.c_str());
-  bool written = WriteWhole(page.Path.c_str(), page.Bytes) && !page.Spoiled;
+  bool written = WriteWhole(page.Path.c_str(), page.Bytes, WholePageWrite(page)) && !page.Spoiled;
   if (written && page.Digesting)
     DigestPage(page.Stored, page.Bytes);
   return written;
@@ -234,6 +247,7 @@ void HandOverPage(BegunPage& page, const char* tellAs) {
   // Read by an include inside the page, the file's old bytes may have been kept.
   ForgetInclude(page.Path.c_str());
   job->Compare = room != nullptr;
+  job->Way = WholePageWrite(page);
   job->Room = room;
   job->Digesting = page.Digesting;
   job->Spoiled = page.Spoiled;
@@ -495,7 +509,8 @@ void SavePagesBegun() {
       CloseOpenBlock(page);
       ClosePageFile(page.File);
     } else if (page.Mode == PageMode::Gathered) {
-      WriteWhole(page.Path.c_str(), page.Bytes);
+      // As it goes, as a page is written once memory ran short: a replacement takes more.
+      WriteWhole(page.Path.c_str(), page.Bytes, PageWrite::InPlace);
     }
     GiveBack(page.Bytes);
     page.Mode = PageMode::Dropped;

@@ -16,6 +16,10 @@
 //   memory      optional: the most address space the run may map, in MiB, for a case about
 //               memory (POSIX; skipped under AddressSanitizer or ThreadSanitizer, which map
 //               far more at start)
+//   file-size   optional: the most bytes a file that the run writes may hold, the console and
+//               standard error included, for a case about a write that fails (POSIX:
+//               RLIMIT_FSIZE, with SIGXFSZ ignored, so that the write fails as on a full disk
+//               rather than ending the program)
 //   pipe        optional: the console goes through a pipe rather than straight into a file,
 //               as when the program's output is piped on (POSIX)
 //   during      optional: a pause of the run at a named pipe or at the opening of a file, and
@@ -61,6 +65,8 @@
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <csignal>
 #endif
 
 #include "generated_site.h"
@@ -322,24 +328,53 @@ int RunProgram(const std::string& command, const fs::path& console, const fs::pa
   return std::system(line.c_str());
 }
 
-// The same, with at most `mebibytes` of address space (none when 0).
-int RunWithMemoryLimit(const std::string& program, const fs::path& console,
-                       const fs::path& errors, bool throughPipe, std::uintmax_t mebibytes) {
-#ifdef _WIN32
-  (void)mebibytes;  // the cases that set a limit are skipped there
-#else
-  rlimit before{};
-  if (mebibytes > 0 && getrlimit(RLIMIT_AS, &before) == 0) {
-    rlimit limited = before;
-    limited.rlim_cur = static_cast<rlim_t>(mebibytes << 20);
-    if (setrlimit(RLIMIT_AS, &limited) == 0) {
-      int status = RunProgram(program, console, errors, throughPipe);
-      setrlimit(RLIMIT_AS, &before);
-      return status;
-    }
+// Bounds on what a run may take: none when 0.
+struct RunLimits {
+  // Address space, in MiB.
+  std::uintmax_t Mebibytes = 0;
+  // The size of each file written, in bytes.
+  std::uintmax_t FileBytes = 0;
+};
+
+#ifndef _WIN32
+// Sets `resource` to `value` for as long as it lives, where the system lets it.
+struct LimitHeld {
+  LimitHeld(int resource, std::uintmax_t value) : Resource(resource) {
+    if (value == 0 || getrlimit(Resource, &Before) != 0)
+      return;
+    rlimit limited = Before;
+    limited.rlim_cur = static_cast<rlim_t>(value);
+    Held = setrlimit(Resource, &limited) == 0;
   }
+  ~LimitHeld() {
+    if (Held)
+      setrlimit(Resource, &Before);
+  }
+  int Resource;
+  rlimit Before{};
+  bool Held = false;
+};
 #endif
+
+// The same, within `limits`. An ignored signal stays ignored in the programs a shell starts, so
+// that a write past the file size fails rather than ending the program.
+int RunWithLimits(const std::string& program, const fs::path& console, const fs::path& errors,
+                  bool throughPipe, const RunLimits& limits) {
+#ifdef _WIN32
+  (void)limits;  // the cases that set a limit are skipped there
   return RunProgram(program, console, errors, throughPipe);
+#else
+  LimitHeld memory(RLIMIT_AS, limits.Mebibytes << 20);
+  void (*sizeSignal)(int) = limits.FileBytes > 0 ? std::signal(SIGXFSZ, SIG_IGN) : SIG_DFL;
+  int status;
+  {
+    LimitHeld size(RLIMIT_FSIZE, limits.FileBytes);
+    status = RunProgram(program, console, errors, throughPipe);
+  }
+  if (limits.FileBytes > 0)
+    std::signal(SIGXFSZ, sizeSignal);
+  return status;
+#endif
 }
 
 }  // namespace
@@ -365,11 +400,18 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
     return Skipped;
   }
 #endif
-  std::uintmax_t memoryLimit = 0;
+  RunLimits limits;
   if (fs::exists(caseDir / "memory")) {
-    std::istringstream(ReadBytes(caseDir / "memory")) >> memoryLimit;
+    std::istringstream(ReadBytes(caseDir / "memory")) >> limits.Mebibytes;
 #if defined(_WIN32) || defined(UNDER_A_SANITIZER_OF_MEMORY)
     std::cout << "skipped: no limit on memory can hold the program here\n";
+    return Skipped;
+#endif
+  }
+  if (fs::exists(caseDir / "file-size")) {
+    std::istringstream(ReadBytes(caseDir / "file-size")) >> limits.FileBytes;
+#ifdef _WIN32
+    std::cout << "skipped: no limit on the size of a file can hold the program here\n";
     return Skipped;
 #endif
   }
@@ -480,9 +522,9 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
   fs::current_path(site);
   std::cout.flush();
   auto run = [&] {
-    return RunWithMemoryLimit(Quoted(fs::path(binary).make_preferred()) + arguments,
-                              console.make_preferred(), errors.make_preferred(),
-                              fs::exists(caseDir / "pipe"), memoryLimit);
+    return RunWithLimits(Quoted(fs::path(binary).make_preferred()) + arguments,
+                         console.make_preferred(), errors.make_preferred(),
+                         fs::exists(caseDir / "pipe"), limits);
   };
   int status = -1;
   bool pausedWell = true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "temp_folder.h"
 
 // Found by argument-dependent lookup, beside the entry's own namespace.
@@ -220,10 +221,15 @@ TEST_F(PageManifestFile, TellsAFileThatIsMissingUnreadableOrNoList) {
 TEST_F(PageManifestFile, LeavesTheFileAsItWasWhenItCannotBeWritten) {
   std::string path = PathOf("list");
   Write("list", "as it was");
-  // The temporary file cannot be made where a folder stands in its way.
-  fs::create_directories(folder / "list.new" / "inside");
-  EXPECT_FALSE(SaveManifest(path.c_str(), {{"a.html", 1, 1}}));
-  EXPECT_EQ(ReadAll(path), "as it was");
+  {
+    // A write that fails partway, as on a full disk.
+    FileSizeLimit limit(8);
+    if (limit.Held()) {
+      EXPECT_FALSE(SaveManifest(path.c_str(), {{"a.html", 1, 1}}));
+      EXPECT_EQ(ReadAll(path), "as it was");
+      EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+  }
   EXPECT_FALSE(SaveManifest(PathOf("missing/list").c_str(), {{"a.html", 1, 1}}));
   EXPECT_FALSE(fs::exists(folder / "missing"));
 }
