@@ -184,9 +184,9 @@ TEST_F(WatchTest, RebuildsAfterAnEditInPlace) {
   Write("part.html", "two");
   AwaitBuilds(2);
   EXPECT_EQ(Read("a.html"), AsTextStream("<p>two</p>\n"));
-  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Watching(3) +
-                                   Rebuilding("part.html") + Build({"a.html", "b.html"}) +
-                                   Watching(3)));
+  EXPECT_EQ(Finish(),
+            AsTextStream(Build({"a.html", "b.html"}) + Watching(3) + Rebuilding("part.html") +
+                         Build({"a.html", "b.html"}) + Watching(3)));
 }
 
 // An edit to as many bytes whose time of last writing is put back, as a tool that keeps times
@@ -198,9 +198,9 @@ TEST_F(WatchTest, RebuildsAfterAnEditWithItsTimePutBack) {
   fs::last_write_time(folder / "part.html", old);
   AwaitBuilds(2);
   EXPECT_EQ(Read("a.html"), AsTextStream("<p>two</p>\n"));
-  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Watching(3) +
-                                   Rebuilding("part.html") + Build({"a.html", "b.html"}) +
-                                   Watching(3)));
+  EXPECT_EQ(Finish(),
+            AsTextStream(Build({"a.html", "b.html"}) + Watching(3) + Rebuilding("part.html") +
+                         Build({"a.html", "b.html"}) + Watching(3)));
 }
 
 // One ">" written "/>" on a page entry with sub-entries leaves its closing tag to close the
@@ -234,13 +234,13 @@ TEST_F(WatchTest, PrunesNothingAfterAnEditThatEndsPageXmlEarly) {
                 "  hint: '</page>' at line 4 has no opening tag of its own: it closed the node "
                 "'pages' of line 1, and each closing tag after it closed the node around the one "
                 "it names\n"),
-            AsTextStream(Build({"a.html", "b.html", "c.html"}) + Watching(2) +
-                         Rebuilding("page.xml") +
-                         "go\nTemplate Loaded...\nMarkup in 'page.xml' has more after its root "
-                         "node at line 5; a file holds one node, and the rest is not read\n"
-                         "Pages Loaded...\nBuilding page 'a.html'... done\n" + BuildDone +
-                         Watching(2, 1) + Rebuilding("page.xml") + Build({"a.html", "b.html"}) +
-                         "Removed 'c.html', which no page writes any more\n" + Watching(2)));
+            AsTextStream(
+                Build({"a.html", "b.html", "c.html"}) + Watching(2) + Rebuilding("page.xml") +
+                "go\nTemplate Loaded...\nMarkup in 'page.xml' has more after its root "
+                "node at line 5; a file holds one node, and the rest is not read\n"
+                "Pages Loaded...\nBuilding page 'a.html'... done\n" +
+                BuildDone + Watching(2, 1) + Rebuilding("page.xml") + Build({"a.html", "b.html"}) +
+                "Removed 'c.html', which no page writes any more\n" + Watching(2)));
 }
 
 TEST_F(WatchTest, RebuildsAfterASaveByRename) {
@@ -253,20 +253,24 @@ TEST_F(WatchTest, RebuildsAfterASaveByRename) {
   std::this_thread::sleep_for(Idle);
   EXPECT_EQ(Read("a.html"), "[one]");
   EXPECT_EQ(Read("b.html"), "[b]");
-  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Watching(3) +
-                                   Rebuilding("template.xml") + Build({"a.html", "b.html"}) +
-                                   Watching(3)));
+  EXPECT_EQ(Finish(),
+            AsTextStream(Build({"a.html", "b.html"}) + Watching(3) + Rebuilding("template.xml") +
+                         Build({"a.html", "b.html"}) + Watching(3)));
 }
 
 TEST_F(WatchTest, MakesOneBuildOfChangesCloseTogether) {
   Watch();
-  // As a checkout does: several inputs, one after another.
-  Write("page.xml",
+  // As a checkout does: several inputs, one after another, each put in place by a rename, the
+  // new files written beforehand so that the renames come close together.
+  Write("page.new",
         "<pages>\n"
         "  <page output=\"a.html\"><include value=\"part.html\" /></page>\n"
         "</pages>\n");
-  Write("part.html", "three");
-  Write("template.xml", std::string(Templates) + "\n");
+  Write("part.new", "three");
+  Write("template.new", std::string(Templates) + "\n");
+  fs::rename(folder / "page.new", folder / "page.xml");
+  fs::rename(folder / "part.new", folder / "part.html");
+  fs::rename(folder / "template.new", folder / "template.xml");
   AwaitBuilds(2);
   std::this_thread::sleep_for(Idle);
   EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Watching(3) +
@@ -288,9 +292,9 @@ TEST_F(WatchTest, BuildsOnceTheEditsStop) {
   AwaitBuilds(2);
   std::this_thread::sleep_for(Idle);
   EXPECT_EQ(Read("a.html"), AsTextStream("<p>" + part + "</p>\n"));
-  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Watching(3) +
-                                   Rebuilding("part.html") + Build({"a.html", "b.html"}) +
-                                   Watching(3)));
+  EXPECT_EQ(Finish(),
+            AsTextStream(Build({"a.html", "b.html"}) + Watching(3) + Rebuilding("part.html") +
+                         Build({"a.html", "b.html"}) + Watching(3)));
 }
 
 TEST_F(WatchTest, RebuildsWhenAMissingIncludeIsMade) {
@@ -363,17 +367,17 @@ TEST_F(WatchTest, WaitsForMissingInputs) {
   Write("page.xml", "<pages><page output=\"a.html\"><text value=\"here\" /></page></pages>");
   AwaitBuilds(3);
   EXPECT_EQ(Read("a.html"), AsTextStream("<p>here</p>\n"));
-  EXPECT_EQ(Finish(
-                // A watch tells where each problem lies, on standard error.
-                "template.xml: error: No template.xml file found!\n"
-                "  hint: pagebuilder reads it from the folder it builds in, and 'template.xml' "
-                "there: it does not exist\n"
-                "page.xml: error: No page.xml file found!\n"
-                "  hint: pagebuilder reads it from the folder it builds in, and 'page.xml' there: "
-                "it does not exist\n"),
-            AsTextStream(noTemplates + Watching(1, 1) + Rebuilding("template.xml") + noPages +
-                         Watching(2, 1) + Rebuilding("page.xml") + Build({"a.html"}) +
-                         Watching(2)));
+  EXPECT_EQ(
+      Finish(
+          // A watch tells where each problem lies, on standard error.
+          "template.xml: error: No template.xml file found!\n"
+          "  hint: pagebuilder reads it from the folder it builds in, and 'template.xml' "
+          "there: it does not exist\n"
+          "page.xml: error: No page.xml file found!\n"
+          "  hint: pagebuilder reads it from the folder it builds in, and 'page.xml' there: "
+          "it does not exist\n"),
+      AsTextStream(noTemplates + Watching(1, 1) + Rebuilding("template.xml") + noPages +
+                   Watching(2, 1) + Rebuilding("page.xml") + Build({"a.html"}) + Watching(2)));
 }
 
 TEST_F(WatchTest, LeavesUnchangedPagesAlone) {
@@ -476,29 +480,58 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
     ASSERT_TRUE(watch.WaitFor(first, 1, Generous)) << watch.Console();
     std::this_thread::sleep_for(Tick);
     // As a checkout does: an include edited in place, to as many bytes, and the templates
-    // replaced by a rename, in both.
-    for (const fs::path& site : {watched, fresh}) {
-      std::ofstream(site / "header.html", std::ios::binary) << "<header>v2</header>\n";
+    // replaced by a rename, in both. The new templates stand ready beside, so that the two
+    // edits come right after each other.
+    for (const fs::path& site : {watched, fresh})
       std::ofstream(site / "template.new", std::ios::binary)
           << "<templates>\n"
              "  <page><raw value=\"<h2>\" /><paste value=\"title\" /><raw value=\"</h2>\\n\" />"
              "<dosubs /></page>\n"
              "  <item><raw value=\"* \" /><paste value=\"text\" /><raw value=\"\\n\" /></item>\n"
              "</templates>\n";
-      fs::rename(site / "template.new", site / "template.xml");
-    }
-    const std::string again = freshConsole(errors);
-    const std::string rebuilding =
-        arguments.empty()
-            ? AsTextStream("Rebuilding after changes to 'template.xml' and 1 more file...\n")
-            : "";
-    // Both builds watch template.xml, page.xml, header.html, more.xml and missing.html, and
-    // tell six problems: the unknown entry, the missing include, and in each of the two pages
+    auto editHeader = [](const fs::path& site) {
+      std::ofstream(site / "header.html", std::ios::binary) << "<header>v2</header>\n";
+    };
+    editHeader(watched);
+    fs::rename(watched / "template.new", watched / "template.xml");
+    // A loaded machine can hold the test between the two edits for longer than the watch's
+    // tenth of a second of quiet (under wine, one busy server serves every file call of the
+    // tests run at once): the watch then builds after each, and that build, of the include
+    // edited alone, must be what a fresh process gives on it too.
+    editHeader(fresh);
+    std::string betweenErrors;
+    const std::string between = freshConsole(betweenErrors);
+    fs::rename(fresh / "template.new", fresh / "template.xml");
+    std::string againErrors;
+    const std::string again = freshConsole(againErrors);
+    auto progress = [&](const std::string& line) {
+      return arguments.empty() ? AsTextStream(line) : std::string();
+    };
+    // Every build watches template.xml, page.xml, header.html, more.xml and missing.html, and
+    // tells six problems: the unknown entry, the missing include, and in each of the two pages
     // that walk more.xml its comment's slip and the unknown template the comment is read as.
     const std::string watching = AsTextStream(Watching(5, 6));
-    const std::string whole = first + watching + rebuilding + again + watching;
-    EXPECT_TRUE(watch.WaitFor(whole, 1, Generous));
-    EXPECT_EQ(watch.Console(), whole);
+    const std::string once =
+        first + watching +
+        progress("Rebuilding after changes to 'template.xml' and 1 more file...\n") + again +
+        watching;
+    const std::string twice =
+        first + watching + progress("Rebuilding after a change to 'header.html'...\n") + between +
+        watching + progress("Rebuilding after a change to 'template.xml'...\n") + again + watching;
+    // Quiet, a build of the include edited alone prints what the build after it prints: the
+    // console of the first two builds reads as `once` until the pages hold the new templates.
+    auto newTemplates = [&] {
+      return ReadAll(watched / "index.html").find("<h2>") != std::string::npos;
+    };
+    EXPECT_TRUE(watch.WaitUntil(
+        [&](const std::string& console) {
+          return console == twice || (console == once && newTemplates());
+        },
+        Generous));
+    const std::string console = watch.Console();
+    const bool builtTwice = console == twice;
+    EXPECT_EQ(console, builtTwice ? twice : once);
+    errors += (builtTwice ? betweenErrors : std::string()) + againErrors;
 
     // The same files, byte for byte. A quiet build tells nothing once its last page is
     // written: its files are waited for.

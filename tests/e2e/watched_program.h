@@ -13,8 +13,9 @@
 // A program run in a folder of its own, its console (standard output) and its standard error
 // each read on a thread as they come, so that a test can wait for what it prints, with a
 // timeout, poke it and end it. The two are apart, as under wine standard error holds wine's
-// own lines too, which are no part of what the program prints. A test never hangs on it: every wait has a timeout, and a
-// program still running when its WatchedProgram goes is killed.
+// own lines too, which are no part of what the program prints. A test never hangs on it:
+// every wait has a timeout, and a program still running when its WatchedProgram goes is
+// killed.
 class WatchedProgram {
  public:
   WatchedProgram() = default;
