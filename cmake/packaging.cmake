@@ -2,7 +2,10 @@
 # package), and on a Debian system a .deb as well.
 set(CPACK_PACKAGE_NAME pagebuilder)
 set(CPACK_PACKAGE_VENDOR "pagebuilder developers")
-set(CPACK_PACKAGE_CONTACT "pagebuilder developer <dev@pagebuilder.invalid>")
+# Whoever makes the packages names themselves: the .deb's maintainer, who signs its changelog.
+set(PAGEBUILDER_MAINTAINER "pagebuilder developer <dev@pagebuilder.invalid>" CACHE STRING
+    "The packages' maintainer, as Name <address>: the .deb's Maintainer, who signs its changelog")
+set(CPACK_PACKAGE_CONTACT "${PAGEBUILDER_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "static web page builder driven by two markup files")
 # Debian shows the description as it is written: lines of less than 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION [[
@@ -61,8 +64,10 @@ elseif(NOT WIN32 AND PAGEBUILDER_DEB)
                         "dpkg-dev file; or configure with -DPAGEBUILDER_DEB=AUTO to make the "
                         ".zip alone")
   elseif(NOT "dpkg" IN_LIST deb_tools_missing)
-    # Told only on a system of .debs: elsewhere the .zip alone is what is wanted.
-    message(NOTICE "cpack makes no .deb, which needs dpkg-shlibdeps and file; not found: "
+    # Told only on a system of .debs: elsewhere the .zip alone is what is wanted. A status
+    # line, on standard output with the rest of the configure step's lines: a notice goes to
+    # standard error, where CMake flushes what it printed before in the middle of the line.
+    message(STATUS "cpack makes no .deb, which needs dpkg-shlibdeps and file; not found: "
                    "${deb_tools_missing_text} (apt-get install dpkg-dev file adds them; "
                    "-DPAGEBUILDER_DEB=ON makes them required)")
   endif()

@@ -145,8 +145,10 @@ bool SameInput(const InputLook& a, const InputLook& b) {
   const FileStatus& y = b.Look.Status;
   if (x.Identified || y.Identified)
     return SameLook(x, y);
-  // A system that tells no identity tells what else it can.
-  return x.Regular == y.Regular && x.Size == y.Size && x.ModifiedNs == y.ModifiedNs;
+  // A system that tells no identity tells what else it can. The change time is set by no
+  // call: an edit to as many bytes with its time of last writing put back still moves it.
+  return x.Regular == y.Regular && x.Size == y.Size && x.ModifiedNs == y.ModifiedNs &&
+         x.ChangedNs == y.ChangedNs;
 }
 
 std::vector<std::string> ChangedInputs(const std::vector<InputLook>& before,
@@ -227,6 +229,7 @@ int WatchSite(BuildSettings settings, const Builder& build) {
       }
       if (*interrupted)
         break;
+      TellWatching(record.Inputs.size(), outcome.ProblemsTold);
       // The inputs as they were when this build began, to tell those that changed while it ran.
       change = NextChange(events, record, change.Looks, startNs);
       if (change.Names.empty())

@@ -24,7 +24,8 @@ struct InputLook {
 std::vector<InputLook> LookAtInputs(const std::vector<std::string>& names);
 
 // Whether two looks at one name tell the same: both saw nothing, or the same file, of the
-// same kind, size and time, reached by the same link; as much as the system tells.
+// same kind, size, time of last writing and time of the last change to its status, reached
+// by the same link; as much as the system tells.
 bool SameInput(const InputLook& a, const InputLook& b);
 
 // The names whose looks differ between `before` and `now`, two looks at the same names in the

@@ -19,6 +19,8 @@ namespace {
 // A piece of a line held back behind a page whose write is not known yet.
 struct HeldPiece {
   bool Problem = false;
+  // Progress that is printed when quiet too.
+  bool QuietToo = false;
   bool EndsLine = false;
   // For a page's line end, the page's output, else the text.
   std::string Text;
@@ -55,16 +57,18 @@ Console& TheConsole() {
   return console;
 }
 
-// Every piece of a build's lines comes out here, in order: a text of progress, or one that
-// tells of a problem, and whether it ends its line. A line end is a newline and a flush, so
-// that the console keeps up with the pages, even when a page is written to the same stream.
-// Takes no memory but to hold progress when quiet, so that memory running out can be told.
-void Print(bool problem, const char* text, std::size_t length, bool endsLine) {
+// Every piece of a build's lines comes out here, in order: a text of progress (printed when
+// quiet too, when `quietToo`), or one that tells of a problem, and whether it ends its line. A
+// line end is a newline and a flush, so that the console keeps up with the pages, even when a
+// page is written to the same stream. Takes no memory but to hold progress when quiet, so that
+// memory running out can be told.
+void Print(bool problem, const char* text, std::size_t length, bool endsLine,
+           bool quietToo = false) {
   Console& console = TheConsole();
   if (problem)
     ++console.Told;
   if (console.Quiet && !console.Shown) {
-    if (!problem) {
+    if (!problem && !quietToo) {
       if (endsLine)
         console.Held.clear();
       else
@@ -84,14 +88,15 @@ void Print(bool problem, const char* text, std::size_t length, bool endsLine) {
 
 // Every piece of a build's lines goes in here: out at once, or held back behind a page whose
 // line end is not known yet.
-void Say(bool problem, const char* text, std::size_t length, bool endsLine) {
+void Say(bool problem, const char* text, std::size_t length, bool endsLine, bool quietToo = false) {
   Console& console = TheConsole();
   if (console.Waiting.empty()) {
-    Print(problem, text, length, endsLine);
+    Print(problem, text, length, endsLine, quietToo);
     return;
   }
   HeldPiece piece;
   piece.Problem = problem;
+  piece.QuietToo = quietToo;
   piece.EndsLine = endsLine;
   piece.Text.assign(text, length);
   console.Waiting.push_back(std::move(piece));
@@ -120,7 +125,7 @@ void PrintWaiting() {
     } else if (piece.Errors) {
       std::cerr << piece.Text << std::flush;
     } else {
-      Print(piece.Problem, piece.Text.data(), piece.Text.size(), piece.EndsLine);
+      Print(piece.Problem, piece.Text.data(), piece.Text.size(), piece.EndsLine, piece.QuietToo);
     }
     console.Waiting.pop_front();
   }
@@ -287,6 +292,15 @@ void TellRebuilding(const char* first, std::size_t more) {
   else
     Progress("Rebuilding after changes to " + Quoted(first) + " and " + std::to_string(more) +
              (more == 1 ? " more file..." : " more files..."));
+}
+
+void TellWatching(std::size_t files, long long problems) {
+  std::string told = problems == 0   ? std::string("no problems")
+                     : problems == 1 ? std::string("1 problem")
+                                     : std::to_string(problems) + " problems";
+  std::string line = "Watching " + std::to_string(files) + (files == 1 ? " file" : " files") +
+                     " for changes (" + told + " told)";
+  Say(false, line.data(), line.size(), true, true);
 }
 
 void TellBuildingPage(const char* output) {

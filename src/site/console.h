@@ -27,6 +27,11 @@ void TellPagesWritten();
 // build first read them) and how many more.
 void TellRebuilding(const char* first, std::size_t more);
 
+// A watch has built, and waits: how many files it watches, and how many problems the build
+// told (its depfile's and pruning's lines too). Progress, but printed when quiet as well, so
+// that the line after a build that mended a problem shows that the problem is gone.
+void TellWatching(std::size_t files, long long problems);
+
 // A page begins: "Building page 'x'...", with no line end, which the page's last line gives.
 void TellBuildingPage(const char* output);
 // The page is written: " done" ends its line.

@@ -208,6 +208,20 @@ TEST(DocTables, ReadmeAndManualPageAgree) {
   }
 }
 
+// groff reads a manual page as ASCII: any other byte is told as an invalid character, and shown
+// as nothing or as garbage. Checked here too, where groff is not installed.
+TEST(DocTables, ManualPageIsAscii) {
+  const std::string manual = ReadSourceFile("doc/pagebuilder.1");
+  ASSERT_FALSE(manual.empty());
+  long long line = 1;
+  for (unsigned char c : manual) {
+    if (c == '\n')
+      ++line;
+    else if (c >= 0x80 || (c < 0x20 && c != '\t' && c != '\r'))
+      ADD_FAILURE() << "doc/pagebuilder.1:" << line << ": byte " << static_cast<int>(c);
+  }
+}
+
 // The options that --help lists are the README's, each of them in the manual page's synopsis.
 TEST(DocTables, HelpListsTheDocumentedOptions) {
   const std::string readme = ReadSourceFile("README.md");

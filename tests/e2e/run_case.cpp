@@ -30,6 +30,7 @@
 //               must leave as it was
 //   stderr      optional: the exact standard error, which must be empty without the file;
 //               stderr.windows stands in for it on Windows, where the system's words differ
+//               (and where wine's own lines there are taken out, wine_chatter.h)
 //   without     optional: arguments of the case, one a line, that tell on standard error
 //               alone (--explain): the case runs once more without them, and must give the
 //               same console output, files and status, and nothing on standard error
@@ -72,6 +73,7 @@
 #include "pause.h"
 #include "system/file_status.h"
 #include "text_stream.h"
+#include "wine_chatter.h"
 
 // AddressSanitizer and ThreadSanitizer reserve terabytes of address space before main, so no
 // limit on the address space can hold a program built with either.
@@ -560,7 +562,12 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
 #endif
   std::string errorsExpected =
       fs::exists(expectedErrors) && leftOut.empty() ? ReadBytes(expectedErrors) : "";
-  passed &= SameBytes("standard error", "stderr", AsTextStream(errorsExpected), ReadBytes(errors));
+  std::string errorsFound = ReadBytes(errors);
+#ifdef _WIN32
+  // Under wine, the program's standard error holds wine's own lines too.
+  errorsFound = WithoutWineChatter(errorsFound);
+#endif
+  passed &= SameBytes("standard error", "stderr", AsTextStream(errorsExpected), errorsFound);
 
   std::map<fs::path, std::string> expectedFiles = generated.ExpectedFiles;
   for (const fs::path& file : FilesUnder(expected))
