@@ -22,8 +22,8 @@
 #include <system_error>
 #include <vector>
 
-#include "site/build.h"
-#include "site/page_output.h"
+#include "output/page_output.h"
+#include "walk/build.h"
 
 namespace fs = std::filesystem;
 

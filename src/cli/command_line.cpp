@@ -9,12 +9,12 @@
 
 #include "cli/depfile.h"
 #include "cli/options.h"
-#include "cli/watch.h"
-#include "site/build.h"
-#include "site/console.h"
-#include "site/done_trees.h"
-#include "site/page_manifest.h"
-#include "site/prune.h"
+#include "console/console.h"
+#include "record/page_manifest.h"
+#include "record/prune.h"
+#include "walk/build.h"
+#include "walk/done_trees.h"
+#include "watch/watch.h"
 
 namespace {
 
@@ -106,10 +106,12 @@ int RunCommandLine(int argc, const char* const* argv) {
   }
   BuildRecord record;
   BuildSettings settings = SettingsOf(options, record);
-  if (options.Watch)
-    return WatchSite(settings, [&options](BuildSettings& watched) {
+  if (options.Watch) {
+    WatchEnd end = WatchSite(settings, [&options](BuildSettings& watched) {
       return BuildOnce(options, watched);
     });
+    return end == WatchEnd::OutOfMemory ? ExitOutOfMemory : 0;
+  }
   // The process ends with the run, so the trees it ends with are left to the system.
   LeaveTreesAtExit(true);
   BuildOutcome outcome = BuildOnce(options, settings);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "site/build.h"
+#include "walk/build.h"
 
 // Writes into `file` the make rule of what a build read and began, as --depfile asks: the
 // pages of `record` as targets and its inputs as prerequisites, or `target` alone, when it is

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "markup/read_report.h"
-#include "site/build.h"
 #include "strings/str.h"
 #include "system/file_status.h"
 #include "text_stream.h"
+#include "walk/build.h"
 
 namespace fs = std::filesystem;
 
@@ -64,8 +64,8 @@ void WriteRepeated(std::ostream& out, char byte, std::uintmax_t count) {
 std::uint64_t DigestRepeated(std::uint64_t digest, char byte, std::uintmax_t count) {
   const std::string block(1 << 20, byte);
   for (; count >= block.size(); count -= block.size())
-    digest = Digest(digest, block.data(), block.size());
-  return Digest(digest, block.data(), static_cast<std::size_t>(count));
+    digest = Fnv1aDigest(digest, block.data(), block.size());
+  return Fnv1aDigest(digest, block.data(), static_cast<std::size_t>(count));
 }
 
 void MoreChain(long files, const fs::path& site) {
@@ -148,9 +148,9 @@ void HugeValue(std::uintmax_t bytes, const fs::path& site, GeneratedSite& result
   out << "\" small=\"after\" />\n<page output=\"q.html\" small=\"last\" />\n</pages>\n";
   result.Large.push_back(site / "page.xml");
   std::uintmax_t kept = MaxTextLength - decodedHead.size();
-  std::uint64_t digest = Digest(EmptyDigest, decodedHead.data(), decodedHead.size());
+  std::uint64_t digest = Fnv1aDigest(EmptyDigest, decodedHead.data(), decodedHead.size());
   digest = DigestRepeated(digest, 'x', kept);
-  digest = Digest(digest, "|after", 6);
+  digest = Fnv1aDigest(digest, "|after", 6);
   result.ExpectedDigests["p.html"] = {decodedHead.size() + kept + 6, digest};
   result.ExpectedFiles["q.html"] = "|last";
 }
@@ -176,7 +176,7 @@ void PagesOfIncludes(long pages, long count, const std::string& included, const 
   std::uint64_t digest = EmptyDigest;
   for (long i = 0; i < count; ++i) {
     if (large)
-      digest = Digest(digest, stored.data(), stored.size());
+      digest = Fnv1aDigest(digest, stored.data(), stored.size());
     else
       whole += bytes;
   }
@@ -191,7 +191,7 @@ void PagesOfIncludes(long pages, long count, const std::string& included, const 
 
 }  // namespace
 
-std::uint64_t Digest(std::uint64_t digest, const char* bytes, std::size_t size) {
+std::uint64_t Fnv1aDigest(std::uint64_t digest, const char* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
     digest ^= static_cast<unsigned char>(bytes[i]);
     digest *= 1099511628211ULL;
@@ -273,7 +273,7 @@ bool Generate(const std::string& line, const fs::path& site, GeneratedSite& resu
     if (first)
       out << "pagebuilder-pages 2\n";
     const char* digits = "0123456789abcdef";
-    std::uint64_t digest = Digest(EmptyDigest, bytes.data(), bytes.size());
+    std::uint64_t digest = Fnv1aDigest(EmptyDigest, bytes.data(), bytes.size());
     std::string hex;
     for (int shift = 60; shift >= 0; shift -= 4)
       hex += digits[(digest >> shift) & 0xf];

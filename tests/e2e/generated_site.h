@@ -74,7 +74,7 @@ struct GeneratedSite {
 };
 
 // A 64-bit FNV-1a digest, continued from `digest` over `size` bytes.
-std::uint64_t Digest(std::uint64_t digest, const char* bytes, std::size_t size);
+std::uint64_t Fnv1aDigest(std::uint64_t digest, const char* bytes, std::size_t size);
 // The digest of no bytes, to start from.
 constexpr std::uint64_t EmptyDigest = 14695981039346656037ULL;
 

@@ -192,7 +192,7 @@ bool ReadPipe(Pause& pause, std::string& error) {
     if (got == 0)
       return true;
     if (got > 0) {
-      pause.WrittenDigest = Digest(pause.WrittenDigest, block, static_cast<std::size_t>(got));
+      pause.WrittenDigest = Fnv1aDigest(pause.WrittenDigest, block, static_cast<std::size_t>(got));
       pause.WrittenSize += static_cast<std::uintmax_t>(got);
       deadline = Clock::now() + PauseTimeout;
     } else if (errno != EAGAIN && errno != EINTR) {

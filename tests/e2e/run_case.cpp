@@ -191,7 +191,7 @@ std::pair<std::uintmax_t, std::uint64_t> SizeAndDigest(const fs::path& path) {
   std::uint64_t digest = EmptyDigest;
   while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
     std::size_t got = static_cast<std::size_t>(file.gcount());
-    digest = Digest(digest, block.data(), got);
+    digest = Fnv1aDigest(digest, block.data(), got);
     size += got;
   }
   return {size, digest};
@@ -583,7 +583,7 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
       wanted = digest->second;
     } else if (bytes != expectedFiles.end()) {
       std::string stored = AsTextStream(bytes->second);
-      wanted = {stored.size(), Digest(EmptyDigest, stored.data(), stored.size())};
+      wanted = {stored.size(), Fnv1aDigest(EmptyDigest, stored.data(), stored.size())};
     } else {
       std::cout << "during: nothing says what " << pause.Path.generic_string()
                 << " must be written\n";

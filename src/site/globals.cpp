@@ -1,3 +1,0 @@
-#include "site/build.h"
-
-XNode Templates;

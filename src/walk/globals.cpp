@@ -1,0 +1,3 @@
+#include "walk/build.h"
+
+XNode Templates;
