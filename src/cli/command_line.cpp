@@ -32,8 +32,8 @@ bool NamesAFolder(const char* word) {
   return std::filesystem::is_directory(word, error);
 }
 
-// The build's settings, as the options ask; what the build records goes into `record`, and
-// only what a depfile or pruning asks, as keeping it takes time and memory.
+}  // namespace
+
 BuildSettings SettingsOf(const Options& options, BuildRecord& record) {
   BuildSettings settings;
   // Pruning needs the pages begun, and what each file written holds.
@@ -50,8 +50,6 @@ BuildSettings SettingsOf(const Options& options, BuildRecord& record) {
   return settings;
 }
 
-// One build, and what the options ask after it. The lines told after the build count with
-// its own.
 BuildOutcome BuildOnce(const Options& options, BuildSettings& settings) {
   BuildOutcome outcome = RunBuild(settings);
   // A build that ran out of memory, or was stopped, did not see all it would read: an
@@ -75,7 +73,17 @@ BuildOutcome BuildOnce(const Options& options, BuildSettings& settings) {
   return outcome;
 }
 
-}  // namespace
+bool EnterFolders(const Options& options, Program program) {
+  for (const std::string& folder : options.Directories) {
+    std::error_code error;
+    std::filesystem::current_path(folder, error);
+    if (error) {
+      TellFolderNotEntered(folder.c_str(), error.message().c_str(), ProgramName(program));
+      return false;
+    }
+  }
+  return true;
+}
 
 int RunCommandLine(int argc, const char* const* argv) {
   Options options = ParseOptions(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0), NamesAFolder);
@@ -91,14 +99,8 @@ int RunCommandLine(int argc, const char* const* argv) {
     TellVersion(VersionText().c_str());
     return 0;
   }
-  for (const std::string& folder : options.Directories) {
-    std::error_code error;
-    std::filesystem::current_path(folder, error);
-    if (error) {
-      TellFolderNotEntered(folder.c_str(), error.message().c_str());
-      return ExitUsage;
-    }
-  }
+  if (!EnterFolders(options, Program::Builder))
+    return ExitUsage;
   BuildRecord record;
   BuildSettings settings = SettingsOf(options, record);
   if (options.Watch)

@@ -1,5 +1,21 @@
 #pragma once
 
+#include "cli/options.h"
+#include "site/build.h"
+
 // Follows the command line: prints the usage text or the version, or enters the folders that
 // -C names and builds the site there. Returns the exit status.
 int RunCommandLine(int argc, const char* const* argv);
+
+// What both programs do with the options once read.
+
+// The build's settings, as the options ask; what the build records goes into `record`, and
+// only what a depfile or pruning asks, as keeping it takes time and memory.
+BuildSettings SettingsOf(const Options& options, BuildRecord& record);
+
+// One build, and what the options ask after it. The lines told after the build count with
+// its own.
+BuildOutcome BuildOnce(const Options& options, BuildSettings& settings);
+
+// Enters the folders that -C names, in order; false, once told, when one cannot be entered.
+bool EnterFolders(const Options& options, Program program);

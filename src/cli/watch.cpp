@@ -200,13 +200,48 @@ std::vector<std::string> FoldersOnTheWay(const std::vector<InputLook>& inputs) {
   return folders;
 }
 
-int WatchSite(BuildSettings settings, const Builder& build) {
+namespace {
+
+// One build, as the hooks hear of it: they are told it begins, and what it left once it
+// ended, with its lines other than progress as printed.
+BuildOutcome BuildHeard(BuildSettings& settings, const Builder& build, const WatchHooks& hooks,
+                        long long number, std::vector<BuildRecord::WrittenPage>& lastWritten) {
+  if (hooks.BuildBegins)
+    hooks.BuildBegins();
+  if (!hooks.BuildEnded)
+    return build(settings);
+  BuildEnd end;
+  TapProblemLines(&end.Problems);
+  BuildOutcome outcome = build(settings);
+  TapProblemLines(nullptr);
+  if (outcome.OutOfMemory || outcome.Stopped)
+    return outcome;
+  const BuildRecord& record = *settings.Record;
+  end.Number = number;
+  end.Changed = ChangedPages(lastWritten, record.Written);
+  end.Gone = GonePages(lastWritten, record.Written);
+  for (const BuildRecord::WrittenPage& page : record.Written)
+    end.Pages.push_back(page.Name);
+  end.MarkupFiles = record.MarkupFiles;
+  lastWritten = record.Written;
+  hooks.BuildEnded(end);
+  return outcome;
+}
+
+}  // namespace
+
+int WatchSite(BuildSettings settings, const Builder& build, const WatchHooks& hooks) {
   const volatile std::sig_atomic_t* interrupted = CatchInterrupts();
   // What the builds read is what the watch watches; a record the options asked for already
   // (for a depfile, or pruning) serves.
   BuildRecord ownRecord;
   if (settings.Record == nullptr)
     settings.Record = &ownRecord;
+  // What changed in each build is told by the pages' digests.
+  if (hooks.BuildEnded)
+    settings.Record->Digests = true;
+  std::vector<BuildRecord::WrittenPage> lastWritten;
+  long long number = 0;
   const BuildRecord& record = *settings.Record;
   settings.Stop = interrupted;
   // The program goes on after each build, so the trees a build ends with are released as it
@@ -220,7 +255,7 @@ int WatchSite(BuildSettings settings, const Builder& build) {
       if (!change.Names.empty())
         TellRebuilding(change.Names.front().c_str(), change.Names.size() - 1);
       std::int64_t startNs = NowNs() - (change.Names.empty() ? 0 : BuildTimeMarginNs);
-      BuildOutcome outcome = build(settings);
+      BuildOutcome outcome = BuildHeard(settings, build, hooks, ++number, lastWritten);
       if (outcome.OutOfMemory) {
         status = ExitOutOfMemory;
         break;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/watch_hooks.h"
 #include "site/build.h"
 #include "system/name_look.h"
 
@@ -67,6 +68,7 @@ using Builder = std::function<BuildOutcome(BuildSettings& settings)>;
 
 // Builds by `build` with `settings`, then again whenever an input of the last build changes,
 // each time after a line that names what changed, until an interrupt comes. The builds record
-// into the settings' record, or into one of the watch's own. Returns the exit status: 0 once
-// interrupted, ExitOutOfMemory when memory ran out.
-int WatchSite(BuildSettings settings, const Builder& build);
+// into the settings' record, or into one of the watch's own. `hooks` hear of each build (the
+// record then notes the pages' digests). Returns the exit status: 0 once interrupted,
+// ExitOutOfMemory when memory ran out.
+int WatchSite(BuildSettings settings, const Builder& build, const WatchHooks& hooks = {});

@@ -15,6 +15,9 @@ void StopRecording();
 // A file the build reads or tries to read, by the name the markup gives it.
 void RecordInput(const char* name);
 
+// A markup file the build read, once it read it.
+void RecordMarkupFile(const char* name);
+
 // A page file the build begins.
 void RecordPage(const char* name);
 

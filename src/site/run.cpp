@@ -50,6 +50,7 @@ bool Build() {
     return true;
   }
   NoteMarkupFileRead("template.xml");
+  RecordMarkupFile("template.xml");
   ReportReadProblem("template.xml", report);
   IndexTemplates();
   TellTemplatesLoaded();
@@ -61,6 +62,7 @@ bool Build() {
     return true;
   }
   NoteMarkupFileRead("page.xml");
+  RecordMarkupFile("page.xml");
   ReportReadProblem("page.xml", report);
   TellPagesLoaded();
   {

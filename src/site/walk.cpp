@@ -79,6 +79,7 @@ void WalkMoreFile(XNode* entry) {
     return;
   }
   NoteMarkupFileRead(*name);
+  RecordMarkupFile(*name);
   ReportReadProblem(*name, report);
   {
     FileBeingRead reading(*name);
