@@ -25,14 +25,30 @@ int DefaultJobs() {
   return cores == 0 ? 2 : static_cast<int>(std::min(4u, cores));
 }
 
-// A stray word is hinted at as a folder for -C only when it names one, seen from where the
-// program was started.
+}  // namespace
+
 bool NamesAFolder(const char* word) {
   std::error_code error;
   return std::filesystem::is_directory(word, error);
 }
 
-}  // namespace
+bool AnsweredAlready(const Options& options, Program program, int& status) {
+  status = 0;
+  if (!options.Error.empty()) {
+    TellUsageError(options.Error.c_str());
+    status = ExitUsage;
+    return true;
+  }
+  if (options.Help) {
+    TellUsage(UsageText(program).c_str());
+    return true;
+  }
+  if (options.Version) {
+    TellVersion(VersionText(program).c_str());
+    return true;
+  }
+  return false;
+}
 
 BuildSettings SettingsOf(const Options& options, BuildRecord& record) {
   BuildSettings settings;
@@ -87,18 +103,9 @@ bool EnterFolders(const Options& options, Program program) {
 
 int RunCommandLine(int argc, const char* const* argv) {
   Options options = ParseOptions(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0), NamesAFolder);
-  if (!options.Error.empty()) {
-    TellUsageError(options.Error.c_str());
-    return ExitUsage;
-  }
-  if (options.Help) {
-    TellUsage(UsageText().c_str());
-    return 0;
-  }
-  if (options.Version) {
-    TellVersion(VersionText().c_str());
-    return 0;
-  }
+  int status = 0;
+  if (AnsweredAlready(options, Program::Builder, status))
+    return status;
   if (!EnterFolders(options, Program::Builder))
     return ExitUsage;
   BuildRecord record;

@@ -9,6 +9,14 @@ int RunCommandLine(int argc, const char* const* argv);
 
 // What both programs do with the options once read.
 
+// A stray word is hinted at as a folder for -C only when it names one, seen from where the
+// program was started.
+bool NamesAFolder(const char* word);
+
+// Tells what the options ask before anything is built, when that is all they ask: a fault of
+// the command line, the help or the version. True when it told, with the status in `status`.
+bool AnsweredAlready(const Options& options, Program program, int& status);
+
 // The build's settings, as the options ask; what the build records goes into `record`, and
 // only what a depfile or pruning asks, as keeping it takes time and memory.
 BuildSettings SettingsOf(const Options& options, BuildRecord& record);

@@ -1,0 +1,701 @@
+#include "serve/server.h"
+
+#include <microhttpd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "serve/build_news.h"
+#include "serve/content_types.h"
+#include "serve/hosts.h"
+#include "serve/reload_script.h"
+#include "serve/request_path.h"
+#include "serve/site_files.h"
+#include "site/console.h"
+#include "system/file_status.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How many builds' news a stream that fell behind can catch up on; further behind, its tabs
+// are told to reload.
+constexpr std::size_t RecentBuilds = 64;
+
+// A connection suspended until there is news, or until its time.
+struct Sleeper {
+  MHD_Connection* Connection = nullptr;
+  Clock::time_point Until;
+};
+
+// The one piece of state that the watch's thread and the server's both touch, always under
+// its lock.
+struct Handover {
+  std::mutex Lock;
+  // Signalled when the last file being read is read, for a build waiting to begin.
+  std::condition_variable ReadsEnded;
+  // Whether a build runs; the first runs as soon as the server starts.
+  bool Building = true;
+  // How many files the server is reading, which a build waits for before it begins.
+  int Reading = 0;
+  bool Stopping = false;
+  // The news of the last builds, oldest first, each made once and then only read.
+  std::deque<std::shared_ptr<const BuildNews>> Recent;
+  std::vector<Sleeper> Sleepers;
+};
+
+// One open connection, as the server thread keeps it, to cut a request's head that comes too
+// slowly.
+struct Link {
+  Clock::time_point HeadBegan;
+  bool HeadDone = false;
+  bool Cut = false;
+  MHD_socket Socket = MHD_INVALID_SOCKET;
+};
+
+// One request, from its head to its end.
+struct Request {
+  Clock::time_point Arrived;
+};
+
+struct Stream {
+  Server* Owner = nullptr;
+  MHD_Connection* Connection = nullptr;
+  // What is still to be sent.
+  std::string Pending;
+  // The last build told.
+  long long LastSent = 0;
+  Clock::time_point NextBeat;
+};
+
+// A file that a tab loaded and no build writes, with what it was when last looked at.
+struct ServedFile {
+  std::string UrlPath;
+  bool Exists = false;
+  FileStatus Status;
+};
+
+}  // namespace
+
+struct Server {
+  // Set before the server's thread starts, then only read.
+  std::filesystem::path Root;
+  IpAddress Address;
+  int Port = 0;
+  bool Loopback = true;
+  // Builds are told as this plus their number: milliseconds since 1970 times 1000, so that
+  // a server started later tells larger numbers.
+  long long IdBase = 0;
+  // template.xml and page.xml, before a build has told which markup files it read.
+  std::set<std::filesystem::path> FirstMarkupFiles;
+  MHD_Daemon* Daemon = nullptr;
+  std::thread Thread;
+
+  Handover News;
+
+  // The server thread's own.
+  std::set<Stream*> Streams;
+  std::set<Link*> Links;
+  std::map<std::filesystem::path, ServedFile> Served;
+  Clock::time_point NextLook;
+};
+
+namespace {
+
+std::shared_ptr<const BuildNews> LastNews(Handover& news) {
+  return news.Recent.empty() ? nullptr : news.Recent.back();
+}
+
+long long IdOf(const Server& server, const std::shared_ptr<const BuildNews>& news) {
+  return news ? news->Id : server.IdBase;
+}
+
+// The headers every answer carries.
+void AddHeaders(MHD_Response* response, const char* type, long long build) {
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+  MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+  MHD_add_response_header(response, "X-Pagebuilder-Build", std::to_string(build).c_str());
+}
+
+MHD_Result Send(MHD_Connection* connection, unsigned status, const std::string& body,
+                const char* type, long long build,
+                const std::vector<std::pair<const char*, std::string>>& more = {}) {
+  MHD_Response* response = MHD_create_response_from_buffer(
+      body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+  if (response == nullptr)
+    return MHD_NO;
+  AddHeaders(response, type, build);
+  for (const auto& [name, value] : more)
+    MHD_add_response_header(response, name, value.c_str());
+  MHD_Result queued = MHD_queue_response(connection, status, response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+MHD_Result SendText(MHD_Connection* connection, unsigned status, const char* text,
+                    long long build) {
+  return Send(connection, status, std::string(text) + "\n", "text/plain; charset=utf-8", build);
+}
+
+std::string HtmlEscaped(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// A URL path shown as text: its %XX decoded, for the eye alone.
+std::string Shown(std::string_view path) {
+  std::string shown;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '%' && i + 2 < path.size()) {
+      shown += static_cast<char>(std::stoi(std::string(path.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      shown += path[i];
+    }
+  }
+  return shown;
+}
+
+bool ReadWhole(const std::filesystem::path& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  bytes = all.str();
+  return !in.bad();
+}
+
+// The server's own page of "not found", listing the pages the last build wrote.
+std::string NotFoundPage(std::string_view url, const std::shared_ptr<const BuildNews>& news) {
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>Not found</title>"
+      "</head>\n<body style=\"font-family:sans-serif;margin:2em\">\n<h1>Not found</h1>\n<p>No "
+      "file of the site is served as <code>" +
+      HtmlEscaped(Shown(url)) + "</code>.</p>\n";
+  if (!news) {
+    page += "<p>The first build has not ended yet.</p>\n";
+  } else if (news->PagePaths.empty()) {
+    page += "<p>The last build wrote no page.</p>\n";
+  } else {
+    page += "<p>The pages the last build wrote:</p>\n<ul>\n";
+    for (const std::string& path : news->PagePaths)
+      page += "<li><a href=\"" + HtmlEscaped(path) + "\">" + HtmlEscaped(Shown(path)) +
+              "</a></li>\n";
+    page += "</ul>\n";
+  }
+  return page + "</body>\n</html>\n";
+}
+
+MHD_Result SendNotFound(Server& server, MHD_Connection* connection, std::string_view url,
+                        const RequestPath& request, const std::shared_ptr<const BuildNews>& news) {
+  long long build = IdOf(server, news);
+  std::vector<std::string> would = WouldReach(request);
+  RequestPath own;
+  own.Segments.push_back("404.html");
+  SiteFile site =
+      FindSiteFile(server.Root, own, news ? news->MarkupFiles : server.FirstMarkupFiles);
+  std::string page;
+  if (site.Found != SiteFile::Kind::File || !ReadWhole(site.Path, page))
+    page = NotFoundPage(url, news);
+  return Send(connection, MHD_HTTP_NOT_FOUND, WithReloadScript(page, build, would),
+              ContentTypeOf("404.html"), build);
+}
+
+// A large file, read as it is sent.
+ssize_t ReadFilePiece(void* cls, std::uint64_t position, char* buffer, std::size_t most) {
+  auto* in = static_cast<std::ifstream*>(cls);
+  in->clear();
+  in->seekg(static_cast<std::streamoff>(position));
+  in->read(buffer, static_cast<std::streamsize>(most));
+  std::streamsize read = in->gcount();
+  if (read <= 0)
+    return MHD_CONTENT_READER_END_WITH_ERROR;
+  return static_cast<ssize_t>(read);
+}
+
+void CloseFile(void* cls) {
+  delete static_cast<std::ifstream*>(cls);
+}
+
+// Notes a file a tab loaded, which no build writes, to tell the tabs when it changes.
+void NoteServed(Server& server, const SiteFile& file,
+                const std::shared_ptr<const BuildNews>& news) {
+  if (news && news->PageSet.count(file.UrlPath) > 0)
+    return;
+  if (server.Served.count(file.Path) > 0 || server.Served.size() >= MaxServedFiles)
+    return;
+  ServedFile served;
+  served.UrlPath = file.UrlPath;
+  served.Exists = LookAtFile(file.Path.string().c_str(), served.Status);
+  server.Served.emplace(file.Path, std::move(served));
+}
+
+MHD_Result SendFile(Server& server, MHD_Connection* connection, const char* url,
+                    const std::shared_ptr<const BuildNews>& news) {
+  long long build = IdOf(server, news);
+  RequestPath request = ReadRequestPath(url);
+  SiteFile file =
+      FindSiteFile(server.Root, request, news ? news->MarkupFiles : server.FirstMarkupFiles);
+  if (file.Found == SiteFile::Kind::Folder)
+    return Send(connection, MHD_HTTP_FOUND, "", "text/plain; charset=utf-8", build,
+                {{MHD_HTTP_HEADER_LOCATION, file.UrlPath}});
+  if (file.Found == SiteFile::Kind::Missing)
+    return SendNotFound(server, connection, url, request, news);
+  const char* type = ContentTypeOf(file.Path.filename().string());
+  std::error_code error;
+  std::uintmax_t size = std::filesystem::file_size(file.Path, error);
+  if (error)
+    return SendNotFound(server, connection, url, request, news);
+  if (!IsPageType(type))
+    NoteServed(server, file, news);
+  if (size > WholeFileBytes && !IsPageType(type)) {
+    auto* in = new std::ifstream(file.Path, std::ios::binary);
+    if (!*in) {
+      delete in;
+      return SendNotFound(server, connection, url, request, news);
+    }
+    MHD_Response* response =
+        MHD_create_response_from_callback(size, 64 * 1024, ReadFilePiece, in, CloseFile);
+    if (response == nullptr) {
+      delete in;
+      return MHD_NO;
+    }
+    AddHeaders(response, type, build);
+    MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
+    MHD_destroy_response(response);
+    return queued;
+  }
+  std::string bytes;
+  if (!ReadWhole(file.Path, bytes))
+    return SendNotFound(server, connection, url, request, news);
+  if (IsPageType(type))
+    bytes = WithReloadScript(bytes, build, {file.UrlPath});
+  return Send(connection, MHD_HTTP_OK, bytes, type, build);
+}
+
+// Takes `connection` out of the sleepers, and resumes it, when it is there.
+void Wake(Server& server, MHD_Connection* connection) {
+  bool found = false;
+  {
+    std::lock_guard<std::mutex> lock(server.News.Lock);
+    auto& sleepers = server.News.Sleepers;
+    auto it = std::find_if(sleepers.begin(), sleepers.end(),
+                           [connection](const Sleeper& s) { return s.Connection == connection; });
+    if (it != sleepers.end()) {
+      sleepers.erase(it);
+      found = true;
+    }
+  }
+  if (found)
+    MHD_resume_connection(connection);
+}
+
+// What a stream that last told `since` is to send first: the builds after it, when they are
+// still known; a word to reload when they are not, or `since` is of another server; and the
+// last build's problems.
+void CatchUp(Server& server, Stream& stream, long long since) {
+  std::lock_guard<std::mutex> lock(server.News.Lock);
+  std::shared_ptr<const BuildNews> last = LastNews(server.News);
+  if (!last) {
+    // The first build's news will be told, with every page of it.
+    stream.LastSent = since >= server.IdBase ? since : server.IdBase;
+    return;
+  }
+  stream.LastSent = last->Id;
+  const auto& recent = server.News.Recent;
+  bool known = since >= server.IdBase && since <= last->Id && recent.front()->Id <= since + 1;
+  if (since >= 0 && !known) {
+    stream.Pending += EventText("reset", last->Id, "{\"build\":" + std::to_string(last->Id) + "}");
+    return;
+  }
+  for (const auto& news : recent)
+    if (since >= 0 && news->Id > since)
+      stream.Pending += EventText("build", news->Id, news->Json);
+  stream.Pending += EventText("state", last->Id, last->Json);
+}
+
+ssize_t ReadStream(void* cls, std::uint64_t, char* buffer, std::size_t most) {
+  Stream& stream = *static_cast<Stream*>(cls);
+  Server& server = *stream.Owner;
+  Clock::time_point now = Clock::now();
+  if (stream.Pending.empty()) {
+    std::lock_guard<std::mutex> lock(server.News.Lock);
+    const auto& recent = server.News.Recent;
+    if (!recent.empty() && recent.front()->Id > stream.LastSent + 1 &&
+        stream.LastSent >= server.IdBase + 1) {
+      // Fell behind further than the news kept.
+      stream.LastSent = recent.back()->Id;
+      stream.Pending += EventText("reset", stream.LastSent,
+                                  "{\"build\":" + std::to_string(stream.LastSent) + "}");
+    }
+    for (const auto& news : recent) {
+      if (news->Id > stream.LastSent) {
+        stream.Pending += EventText("build", news->Id, news->Json);
+        stream.LastSent = news->Id;
+      }
+    }
+    if (stream.Pending.empty() && now >= stream.NextBeat)
+      stream.Pending = ": still serving\n\n";
+    if (stream.Pending.empty()) {
+      if (server.News.Stopping)
+        return MHD_CONTENT_READER_END_OF_STREAM;
+      // Suspended and noted under the lock: news that comes after finds it among the sleepers.
+      MHD_suspend_connection(stream.Connection);
+      server.News.Sleepers.push_back(Sleeper{stream.Connection, stream.NextBeat});
+      return 0;
+    }
+  }
+  stream.NextBeat = now + std::chrono::seconds(HeartbeatSeconds);
+  std::size_t length = std::min(most, stream.Pending.size());
+  std::memcpy(buffer, stream.Pending.data(), length);
+  stream.Pending.erase(0, length);
+  return static_cast<ssize_t>(length);
+}
+
+void EndStream(void* cls) {
+  auto* stream = static_cast<Stream*>(cls);
+  stream->Owner->Streams.erase(stream);
+  delete stream;
+}
+
+long long NumberOf(const char* text) {
+  if (text == nullptr || *text == '\0')
+    return -1;
+  long long number = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9' || number > LLONG_MAX / 10 - 10)
+      return -1;
+    number = number * 10 + (*c - '0');
+  }
+  return number;
+}
+
+MHD_Result OpenStream(Server& server, MHD_Connection* connection, const char* host) {
+  const char* origin =
+      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_ORIGIN);
+  long long build;
+  {
+    std::lock_guard<std::mutex> lock(server.News.Lock);
+    build = IdOf(server, LastNews(server.News));
+  }
+  if (!SameSiteOrigin(origin, host))
+    return SendText(connection, MHD_HTTP_FORBIDDEN, "Forbidden: a page of another site", build);
+  // A browser that connects again says which build it heard last.
+  long long since =
+      NumberOf(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Last-Event-ID"));
+  if (since < 0)
+    since = NumberOf(MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "since"));
+  auto* stream = new Stream;
+  stream->Owner = &server;
+  stream->Connection = connection;
+  stream->Pending = "retry: " + std::to_string(ReconnectMilliseconds) + "\n\n";
+  stream->NextBeat = Clock::now() + std::chrono::seconds(HeartbeatSeconds);
+  CatchUp(server, *stream, since);
+  MHD_Response* response =
+      MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, ReadStream, stream, EndStream);
+  if (response == nullptr) {
+    delete stream;
+    return MHD_NO;
+  }
+  server.Streams.insert(stream);
+  AddHeaders(response, "text/event-stream; charset=utf-8", build);
+  MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+Link* LinkOf(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  return info != nullptr ? static_cast<Link*>(info->socket_context) : nullptr;
+}
+
+MHD_Result Answer(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                  const char*, const char*, std::size_t* uploadSize, void** state) {
+  Server& server = *static_cast<Server*>(cls);
+  if (*state == nullptr) {
+    auto* request = new Request;
+    request->Arrived = Clock::now();
+    *state = request;
+    if (Link* link = LinkOf(connection))
+      link->HeadDone = true;
+  }
+  // A body is no part of what is asked: it is read and dropped.
+  if (*uploadSize != 0) {
+    *uploadSize = 0;
+    return MHD_YES;
+  }
+  Request& request = *static_cast<Request*>(*state);
+  const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
+  long long build;
+  {
+    std::lock_guard<std::mutex> lock(server.News.Lock);
+    build = IdOf(server, LastNews(server.News));
+  }
+  if (server.Loopback && !LoopbackHost(host, server.Port))
+    return SendText(connection, MHD_HTTP_FORBIDDEN,
+                    "Forbidden: this server answers requests for localhost alone", build);
+  if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0 && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0)
+    return Send(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "Method not allowed: GET or HEAD\n",
+                "text/plain; charset=utf-8", build, {{MHD_HTTP_HEADER_ALLOW, "GET, HEAD"}});
+  std::string_view path(url);
+  if (path == EventsPath)
+    return OpenStream(server, connection, host);
+  if (path == ReloadScriptPath)
+    return Send(connection, MHD_HTTP_OK, ReloadScript(), "text/javascript; charset=utf-8", build);
+  if (path == WorkerScriptPath)
+    return Send(connection, MHD_HTTP_OK, WorkerScript(), "text/javascript; charset=utf-8", build);
+  // The server's own paths are never the site's: .pagebuilder is never served.
+  std::unique_lock<std::mutex> lock(server.News.Lock);
+  Clock::time_point bound = request.Arrived + std::chrono::seconds(BuildWaitSeconds);
+  if (server.News.Building && !server.News.Stopping && Clock::now() < bound) {
+    MHD_suspend_connection(connection);
+    server.News.Sleepers.push_back(Sleeper{connection, bound});
+    return MHD_YES;
+  }
+  if (server.News.Building && server.News.Stopping) {
+    lock.unlock();
+    return SendText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "The server is stopping", build);
+  }
+  bool early = server.News.Building;
+  ++server.News.Reading;
+  std::shared_ptr<const BuildNews> news = LastNews(server.News);
+  lock.unlock();
+  if (early)
+    TellServedBeforeBuildEnded(url, BuildWaitSeconds);
+  MHD_Result result = SendFile(server, connection, url, news);
+  lock.lock();
+  if (--server.News.Reading == 0)
+    server.News.ReadsEnded.notify_all();
+  return result;
+}
+
+void Completed(void*, MHD_Connection* connection, void** state, MHD_RequestTerminationCode) {
+  delete static_cast<Request*>(*state);
+  *state = nullptr;
+  if (Link* link = LinkOf(connection)) {
+    link->HeadDone = false;
+    link->HeadBegan = Clock::now();
+  }
+}
+
+void Noted(void* cls, MHD_Connection* connection, void** socketContext,
+           MHD_ConnectionNotificationCode code) {
+  Server& server = *static_cast<Server*>(cls);
+  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    auto* link = new Link;
+    link->HeadBegan = Clock::now();
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info != nullptr)
+      link->Socket = info->connect_fd;
+    server.Links.insert(link);
+    *socketContext = link;
+  } else {
+    auto* link = static_cast<Link*>(*socketContext);
+    server.Links.erase(link);
+    delete link;
+    *socketContext = nullptr;
+  }
+}
+
+// The path is decoded once, by the server itself, so that %2f and %00 are seen for what they
+// are: the library is asked to leave it as it came.
+std::size_t LeaveEscaped(void*, MHD_Connection*, char* text) {
+  return std::strlen(text);
+}
+
+// Cuts the connections whose request head has taken too long; gives the time of the next
+// that could.
+Clock::time_point CutSlowHeads(Server& server, Clock::time_point now, Clock::time_point next) {
+  const auto limit = std::chrono::seconds(HeadSeconds);
+  for (Link* link : server.Links) {
+    if (link->HeadDone || link->Cut)
+      continue;
+    if (now - link->HeadBegan >= limit) {
+      ShutDownSocket(static_cast<std::intptr_t>(link->Socket));
+      link->Cut = true;
+    } else {
+      next = std::min(next, link->HeadBegan + limit);
+    }
+  }
+  return next;
+}
+
+// Looks at the files the tabs loaded, and tells the streams of those that changed.
+void LookAtServed(Server& server) {
+  std::vector<std::string> changed;
+  for (auto& [path, served] : server.Served) {
+    FileStatus status;
+    bool exists = LookAtFile(path.string().c_str(), status);
+    if (exists == served.Exists && (!exists || SameLook(status, served.Status)))
+      continue;
+    served.Exists = exists;
+    served.Status = status;
+    changed.push_back(served.UrlPath);
+  }
+  if (changed.empty())
+    return;
+  std::string json = "{\"changed\":[";
+  for (std::size_t i = 0; i != changed.size(); ++i)
+    json += (i == 0 ? "" : ",") + JsonString(changed[i]);
+  json += "]}";
+  std::string event = EventText("change", -1, json);
+  for (Stream* stream : server.Streams) {
+    stream->Pending += event;
+    Wake(server, stream->Connection);
+  }
+}
+
+void Run(Server& server) {
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    Clock::time_point next = now + std::chrono::hours(1);
+    std::vector<MHD_Connection*> due;
+    {
+      std::lock_guard<std::mutex> lock(server.News.Lock);
+      if (server.News.Stopping)
+        break;
+      auto& sleepers = server.News.Sleepers;
+      for (auto it = sleepers.begin(); it != sleepers.end();) {
+        if (it->Until <= now) {
+          due.push_back(it->Connection);
+          it = sleepers.erase(it);
+        } else {
+          next = std::min(next, it->Until);
+          ++it;
+        }
+      }
+    }
+    for (MHD_Connection* connection : due)
+      MHD_resume_connection(connection);
+    next = CutSlowHeads(server, now, next);
+    if (!server.Streams.empty()) {
+      if (now >= server.NextLook) {
+        LookAtServed(server);
+        server.NextLook = now + std::chrono::milliseconds(ServedLookMilliseconds);
+      }
+      next = std::min(next, server.NextLook);
+    }
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+    MHD_run_wait(server.Daemon, static_cast<int32_t>(std::clamp<long long>(wait, 0, INT_MAX)));
+  }
+  // Every suspended connection is resumed and let end before the library stops, as it asks.
+  std::vector<Sleeper> sleepers;
+  {
+    std::lock_guard<std::mutex> lock(server.News.Lock);
+    sleepers.swap(server.News.Sleepers);
+  }
+  for (const Sleeper& sleeper : sleepers)
+    MHD_resume_connection(sleeper.Connection);
+  for (int round = 0; round != 5; ++round)
+    MHD_run_wait(server.Daemon, 10);
+  MHD_stop_daemon(server.Daemon);
+}
+
+}  // namespace
+
+Server* StartServer(ListenSocket socket, const IpAddress& address, std::string& reason) {
+  auto server = std::make_unique<Server>();
+  std::error_code error;
+  server->Root = std::filesystem::canonical(std::filesystem::current_path(), error);
+  if (error) {
+    reason = error.message();
+    CloseListenSocket(socket);
+    return nullptr;
+  }
+  server->Address = address;
+  server->Port = socket.Port;
+  server->Loopback = IsLoopback(address);
+  server->IdBase = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count() *
+                   1000;
+  for (const char* name : {"template.xml", "page.xml"})
+    server->FirstMarkupFiles.insert(std::filesystem::weakly_canonical(server->Root / name, error));
+  unsigned flags = MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME;
+  if (address.IPv6)
+    flags |= MHD_USE_IPv6;
+  server->Daemon = MHD_start_daemon(
+      flags, 0, nullptr, nullptr, Answer, server.get(), MHD_OPTION_LISTEN_SOCKET,
+      static_cast<MHD_socket>(socket.Handle), MHD_OPTION_CONNECTION_TIMEOUT, IdleSeconds,
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, ConnectionMemoryBytes, MHD_OPTION_CONNECTION_LIMIT,
+      MaxConnections, MHD_OPTION_NOTIFY_COMPLETED, Completed, server.get(),
+      MHD_OPTION_NOTIFY_CONNECTION, Noted, server.get(), MHD_OPTION_UNESCAPE_CALLBACK,
+      LeaveEscaped, server.get(), MHD_OPTION_END);
+  if (server->Daemon == nullptr) {
+    reason = "the HTTP library could not start";
+    CloseListenSocket(socket);
+    return nullptr;
+  }
+  Server* started = server.release();
+  started->Thread = std::thread(Run, std::ref(*started));
+  return started;
+}
+
+void ServerBuildBegins(Server& server) {
+  std::unique_lock<std::mutex> lock(server.News.Lock);
+  server.News.Building = true;
+  server.News.ReadsEnded.wait(lock, [&server] { return server.News.Reading == 0; });
+}
+
+void ServerBuildEnded(Server& server, const BuildEnd& end) {
+  auto news = std::make_shared<const BuildNews>(NewsOf(end, server.IdBase + end.Number, server.Root));
+  std::vector<Sleeper> sleepers;
+  {
+    std::lock_guard<std::mutex> lock(server.News.Lock);
+    server.News.Building = false;
+    server.News.Recent.push_back(std::move(news));
+    if (server.News.Recent.size() > RecentBuilds)
+      server.News.Recent.pop_front();
+    sleepers.swap(server.News.Sleepers);
+  }
+  for (const Sleeper& sleeper : sleepers)
+    MHD_resume_connection(sleeper.Connection);
+}
+
+void StopServer(Server* server) {
+  if (server == nullptr)
+    return;
+  {
+    std::lock_guard<std::mutex> lock(server->News.Lock);
+    server->News.Stopping = true;
+  }
+  // The server's thread may wait in the library for a connection: one wakes it.
+  WakeListener(server->Address, server->Port);
+  server->Thread.join();
+  delete server;
+}
