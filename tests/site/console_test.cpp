@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -141,6 +142,29 @@ TEST_F(Console, TellsPruningsLinesAndCountsAllButRemovals) {
       EXPECT_EQ(printed.str(), quiet && !c.counted ? "" : c.line);
       EXPECT_EQ(ProblemsTold() - before, c.counted ? 1 : 0);
     }
+  }
+  QuietConsole(false);
+}
+
+// A server shows a build's problems as the console printed them, quiet or not: each line
+// other than progress whole, with the head of the page it belongs to, and nothing else.
+TEST_F(Console, TapsEachLineOtherThanProgressWholeAsPrinted) {
+  for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "quiet" : "not quiet");
+    QuietConsole(quiet);
+    std::vector<std::string> lines;
+    TapProblemLines(&lines);
+    TellStart();
+    TellBuildingPage("a.html");
+    TellPageDone();
+    TellBuildingPage("b.html");
+    TellUnknownTemplate("x");
+    TellPageDone();
+    TellNoPageFile();
+    TapProblemLines(nullptr);
+    TellNoTemplateFile();
+    EXPECT_EQ(lines, (std::vector<std::string>{"Building page 'b.html'...Unknown template: x",
+                                               "No page.xml file found!"}));
   }
   QuietConsole(false);
 }
