@@ -176,10 +176,16 @@ std::string HtmlEscaped(std::string_view text) {
 
 // A URL path shown as text: its %XX decoded, for the eye alone.
 std::string Shown(std::string_view path) {
+  auto hex = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+  };
   std::string shown;
   for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size()) {
-      shown += static_cast<char>(std::stoi(std::string(path.substr(i + 1, 2)), nullptr, 16));
+    if (path[i] == '%' && i + 2 < path.size() && hex(path[i + 1]) >= 0 && hex(path[i + 2]) >= 0) {
+      shown += static_cast<char>(hex(path[i + 1]) * 16 + hex(path[i + 2]));
       i += 2;
     } else {
       shown += path[i];
