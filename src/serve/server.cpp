@@ -35,30 +35,18 @@ using Clock = std::chrono::steady_clock;
 // are told to reload.
 constexpr std::size_t RecentBuilds = 64;
 
+// How many changes of served files a stream that fell behind can catch up on.
+constexpr std::size_t RecentChanges = 64;
+
 // A connection suspended until there is news, or until its time.
 struct Sleeper {
   MHD_Connection* Connection = nullptr;
   Clock::time_point Until;
+  // Whether it is an event stream's, which a change of a served file wakes too.
+  bool Stream = false;
 };
 
-// The one piece of state that the watch's thread and the server's both touch, always under
-// its lock.
-struct Handover {
-  std::mutex Lock;
-  // Signalled when the last file being read is read, for a build waiting to begin.
-  std::condition_variable ReadsEnded;
-  // Whether a build runs; the first runs as soon as the server starts.
-  bool Building = true;
-  // How many files the server is reading, which a build waits for before it begins.
-  int Reading = 0;
-  bool Stopping = false;
-  // The news of the last builds, oldest first, each made once and then only read.
-  std::deque<std::shared_ptr<const BuildNews>> Recent;
-  std::vector<Sleeper> Sleepers;
-};
-
-// One open connection, as the server thread keeps it, to cut a request's head that comes too
-// slowly.
+// One open connection, to cut a request's head that comes too slowly.
 struct Link {
   Clock::time_point HeadBegan;
   bool HeadDone = false;
@@ -71,21 +59,62 @@ struct Request {
   Clock::time_point Arrived;
 };
 
+// A file that a tab loaded and no build writes, with what it was when last looked at.
+struct ServedFile {
+  std::filesystem::path Path;
+  std::string UrlPath;
+  bool Exists = false;
+  FileStatus Status;
+};
+
+// A change of served files, told to the streams.
+struct FilesChange {
+  long long Number = 0;
+  std::string Event;
+};
+
+// The one piece of state that the threads share (the watch's, the library's, and the
+// server's clock), always under its lock; each hands the others what they need through it.
+struct Handover {
+  std::mutex Lock;
+  // Signalled when the last file being read is read, for a build waiting to begin.
+  std::condition_variable ReadsEnded;
+  // Signalled when the clock has something sooner to do, or the server stops, or the last
+  // stream ended once it stops.
+  std::condition_variable Nudged;
+  bool ClockNudged = false;
+  // Whether a build runs; the first runs as soon as the server starts.
+  bool Building = true;
+  // How many files the library's thread is reading, which a build waits for before it
+  // begins.
+  int Reading = 0;
+  bool Stopping = false;
+  // The news of the last builds, oldest first, each made once and then only read.
+  std::deque<std::shared_ptr<const BuildNews>> Recent;
+  // The last changes of served files, and how many there were in all.
+  std::deque<FilesChange> Changes;
+  long long ChangeCount = 0;
+  // The connections suspended until there is news or their time, which whoever takes them
+  // from here resumes.
+  std::vector<Sleeper> Sleepers;
+  // The open connections, which the library's thread adds and removes (before it closes
+  // their sockets) and the clock cuts when their head comes too slowly.
+  std::set<Link*> Links;
+  // How many event streams are open.
+  int Streams = 0;
+  // Files served that no build writes, for the clock to look at.
+  std::vector<ServedFile> NewlyServed;
+};
+
 struct Stream {
   Server* Owner = nullptr;
   MHD_Connection* Connection = nullptr;
   // What is still to be sent.
   std::string Pending;
-  // The last build told.
+  // The last build told, and the count of changes of served files told.
   long long LastSent = 0;
+  long long LastChange = 0;
   Clock::time_point NextBeat;
-};
-
-// A file that a tab loaded and no build writes, with what it was when last looked at.
-struct ServedFile {
-  std::string UrlPath;
-  bool Exists = false;
-  FileStatus Status;
 };
 
 }  // namespace
@@ -102,15 +131,14 @@ struct Server {
   // template.xml and page.xml, before a build has told which markup files it read.
   std::set<std::filesystem::path> FirstMarkupFiles;
   MHD_Daemon* Daemon = nullptr;
-  std::thread Thread;
+  // The server's clock, which resumes what waited its time, looks at the served files and
+  // cuts slow heads; the library runs the connections on a thread of its own.
+  std::thread Clock;
 
   Handover News;
 
-  // The server thread's own.
-  std::set<Stream*> Streams;
-  std::set<Link*> Links;
-  std::map<std::filesystem::path, ServedFile> Served;
-  Clock::time_point NextLook;
+  // The library's thread's own: the files already noted as served.
+  std::set<std::filesystem::path> Noted;
 };
 
 namespace {
@@ -261,12 +289,26 @@ void NoteServed(Server& server, const SiteFile& file,
                 const std::shared_ptr<const BuildNews>& news) {
   if (news && news->PageSet.count(file.UrlPath) > 0)
     return;
-  if (server.Served.count(file.Path) > 0 || server.Served.size() >= MaxServedFiles)
+  if (server.Noted.count(file.Path) > 0 || server.Noted.size() >= MaxServedFiles)
     return;
+  server.Noted.insert(file.Path);
   ServedFile served;
+  served.Path = file.Path;
   served.UrlPath = file.UrlPath;
   served.Exists = LookAtFile(file.Path.string().c_str(), served.Status);
-  server.Served.emplace(file.Path, std::move(served));
+  std::lock_guard<std::mutex> lock(server.News.Lock);
+  server.News.NewlyServed.push_back(std::move(served));
+  server.News.ClockNudged = true;
+  server.News.Nudged.notify_all();
+}
+
+// Suspends `connection` until there is news or `until`, under the lock, so that news that
+// comes after finds it among the sleepers.
+void Suspend(Server& server, MHD_Connection* connection, Clock::time_point until, bool stream) {
+  MHD_suspend_connection(connection);
+  server.News.Sleepers.push_back(Sleeper{connection, until, stream});
+  server.News.ClockNudged = true;
+  server.News.Nudged.notify_all();
 }
 
 MHD_Result SendFile(Server& server, MHD_Connection* connection, const char* url,
@@ -312,28 +354,13 @@ MHD_Result SendFile(Server& server, MHD_Connection* connection, const char* url,
   return Send(connection, MHD_HTTP_OK, bytes, type, build);
 }
 
-// Takes `connection` out of the sleepers, and resumes it, when it is there.
-void Wake(Server& server, MHD_Connection* connection) {
-  bool found = false;
-  {
-    std::lock_guard<std::mutex> lock(server.News.Lock);
-    auto& sleepers = server.News.Sleepers;
-    auto it = std::find_if(sleepers.begin(), sleepers.end(),
-                           [connection](const Sleeper& s) { return s.Connection == connection; });
-    if (it != sleepers.end()) {
-      sleepers.erase(it);
-      found = true;
-    }
-  }
-  if (found)
-    MHD_resume_connection(connection);
-}
-
 // What a stream that last told `since` is to send first: the builds after it, when they are
 // still known; a word to reload when they are not, or `since` is of another server; and the
 // last build's problems.
 void CatchUp(Server& server, Stream& stream, long long since) {
   std::lock_guard<std::mutex> lock(server.News.Lock);
+  stream.LastChange = server.News.ChangeCount;
+  ++server.News.Streams;
   std::shared_ptr<const BuildNews> last = LastNews(server.News);
   if (!last) {
     // The first build's news will be told, with every page of it.
@@ -373,14 +400,18 @@ ssize_t ReadStream(void* cls, std::uint64_t, char* buffer, std::size_t most) {
         stream.LastSent = news->Id;
       }
     }
+    for (const FilesChange& change : server.News.Changes) {
+      if (change.Number > stream.LastChange) {
+        stream.Pending += change.Event;
+        stream.LastChange = change.Number;
+      }
+    }
     if (stream.Pending.empty() && now >= stream.NextBeat)
       stream.Pending = ": still serving\n\n";
     if (stream.Pending.empty()) {
       if (server.News.Stopping)
         return MHD_CONTENT_READER_END_OF_STREAM;
-      // Suspended and noted under the lock: news that comes after finds it among the sleepers.
-      MHD_suspend_connection(stream.Connection);
-      server.News.Sleepers.push_back(Sleeper{stream.Connection, stream.NextBeat});
+      Suspend(server, stream.Connection, stream.NextBeat, true);
       return 0;
     }
   }
@@ -393,7 +424,12 @@ ssize_t ReadStream(void* cls, std::uint64_t, char* buffer, std::size_t most) {
 
 void EndStream(void* cls) {
   auto* stream = static_cast<Stream*>(cls);
-  stream->Owner->Streams.erase(stream);
+  Handover& news = stream->Owner->News;
+  {
+    std::lock_guard<std::mutex> lock(news.Lock);
+    --news.Streams;
+    news.Nudged.notify_all();
+  }
   delete stream;
 }
 
@@ -424,19 +460,19 @@ MHD_Result OpenStream(Server& server, MHD_Connection* connection, const char* ho
       NumberOf(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Last-Event-ID"));
   if (since < 0)
     since = NumberOf(MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "since"));
+  MHD_Response* response = nullptr;
   auto* stream = new Stream;
   stream->Owner = &server;
   stream->Connection = connection;
   stream->Pending = "retry: " + std::to_string(ReconnectMilliseconds) + "\n\n";
   stream->NextBeat = Clock::now() + std::chrono::seconds(HeartbeatSeconds);
   CatchUp(server, *stream, since);
-  MHD_Response* response =
+  response =
       MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, ReadStream, stream, EndStream);
   if (response == nullptr) {
-    delete stream;
+    EndStream(stream);
     return MHD_NO;
   }
-  server.Streams.insert(stream);
   AddHeaders(response, "text/event-stream; charset=utf-8", build);
   MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
   MHD_destroy_response(response);
@@ -456,6 +492,7 @@ MHD_Result Answer(void* cls, MHD_Connection* connection, const char* url, const 
     auto* request = new Request;
     request->Arrived = Clock::now();
     *state = request;
+    std::lock_guard<std::mutex> lock(server.News.Lock);
     if (Link* link = LinkOf(connection))
       link->HeadDone = true;
   }
@@ -488,8 +525,7 @@ MHD_Result Answer(void* cls, MHD_Connection* connection, const char* url, const 
   std::unique_lock<std::mutex> lock(server.News.Lock);
   Clock::time_point bound = request.Arrived + std::chrono::seconds(BuildWaitSeconds);
   if (server.News.Building && !server.News.Stopping && Clock::now() < bound) {
-    MHD_suspend_connection(connection);
-    server.News.Sleepers.push_back(Sleeper{connection, bound});
+    Suspend(server, connection, bound, false);
     return MHD_YES;
   }
   if (server.News.Building && server.News.Stopping) {
@@ -509,9 +545,12 @@ MHD_Result Answer(void* cls, MHD_Connection* connection, const char* url, const 
   return result;
 }
 
-void Completed(void*, MHD_Connection* connection, void** state, MHD_RequestTerminationCode) {
+void Completed(void* cls, MHD_Connection* connection, void** state,
+               MHD_RequestTerminationCode) {
   delete static_cast<Request*>(*state);
   *state = nullptr;
+  Server& server = *static_cast<Server*>(cls);
+  std::lock_guard<std::mutex> lock(server.News.Lock);
   if (Link* link = LinkOf(connection)) {
     link->HeadDone = false;
     link->HeadBegan = Clock::now();
@@ -528,11 +567,18 @@ void Noted(void* cls, MHD_Connection* connection, void** socketContext,
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     if (info != nullptr)
       link->Socket = info->connect_fd;
-    server.Links.insert(link);
     *socketContext = link;
+    std::lock_guard<std::mutex> lock(server.News.Lock);
+    server.News.Links.insert(link);
+    server.News.ClockNudged = true;
+    server.News.Nudged.notify_all();
   } else {
+    // Told before the library closes the socket: the clock never cuts another's.
     auto* link = static_cast<Link*>(*socketContext);
-    server.Links.erase(link);
+    {
+      std::lock_guard<std::mutex> lock(server.News.Lock);
+      server.News.Links.erase(link);
+    }
     delete link;
     *socketContext = nullptr;
   }
@@ -544,11 +590,11 @@ std::size_t LeaveEscaped(void*, MHD_Connection*, char* text) {
   return std::strlen(text);
 }
 
-// Cuts the connections whose request head has taken too long; gives the time of the next
-// that could.
-Clock::time_point CutSlowHeads(Server& server, Clock::time_point now, Clock::time_point next) {
+// Cuts the connections whose request head has taken too long, under the lock; gives the
+// time of the next that could.
+Clock::time_point CutSlowHeads(Handover& news, Clock::time_point now, Clock::time_point next) {
   const auto limit = std::chrono::seconds(HeadSeconds);
-  for (Link* link : server.Links) {
+  for (Link* link : news.Links) {
     if (link->HeadDone || link->Cut)
       continue;
     if (now - link->HeadBegan >= limit) {
@@ -561,75 +607,84 @@ Clock::time_point CutSlowHeads(Server& server, Clock::time_point now, Clock::tim
   return next;
 }
 
-// Looks at the files the tabs loaded, and tells the streams of those that changed.
-void LookAtServed(Server& server) {
+// Looks at the files the tabs loaded; the paths of those that changed.
+std::vector<std::string> LookAtServed(std::vector<ServedFile>& served) {
   std::vector<std::string> changed;
-  for (auto& [path, served] : server.Served) {
+  for (ServedFile& file : served) {
     FileStatus status;
-    bool exists = LookAtFile(path.string().c_str(), status);
-    if (exists == served.Exists && (!exists || SameLook(status, served.Status)))
+    bool exists = LookAtFile(file.Path.string().c_str(), status);
+    if (exists == file.Exists && (!exists || SameLook(status, file.Status)))
       continue;
-    served.Exists = exists;
-    served.Status = status;
-    changed.push_back(served.UrlPath);
+    file.Exists = exists;
+    file.Status = status;
+    changed.push_back(file.UrlPath);
   }
-  if (changed.empty())
-    return;
-  std::string json = "{\"changed\":[";
-  for (std::size_t i = 0; i != changed.size(); ++i)
-    json += (i == 0 ? "" : ",") + JsonString(changed[i]);
-  json += "]}";
-  std::string event = EventText("change", -1, json);
-  for (Stream* stream : server.Streams) {
-    stream->Pending += event;
-    Wake(server, stream->Connection);
-  }
+  return changed;
 }
 
-void Run(Server& server) {
-  for (;;) {
+// The server's clock: resumes what waited its time (a request past the bound, a stream due
+// a heartbeat), cuts the heads that come too slowly, and while a stream is open looks at the
+// files served, telling the streams of a change. Idle, it sleeps until the next such time.
+void RunClock(Server& server) {
+  Handover& news = server.News;
+  // The clock's own: the files served that no build writes.
+  std::vector<ServedFile> served;
+  Clock::time_point nextLook = Clock::now();
+  std::unique_lock<std::mutex> lock(news.Lock);
+  while (!news.Stopping) {
     Clock::time_point now = Clock::now();
     Clock::time_point next = now + std::chrono::hours(1);
     std::vector<MHD_Connection*> due;
-    {
-      std::lock_guard<std::mutex> lock(server.News.Lock);
-      if (server.News.Stopping)
-        break;
-      auto& sleepers = server.News.Sleepers;
-      for (auto it = sleepers.begin(); it != sleepers.end();) {
-        if (it->Until <= now) {
-          due.push_back(it->Connection);
-          it = sleepers.erase(it);
+    for (auto it = news.Sleepers.begin(); it != news.Sleepers.end();) {
+      if (it->Until <= now) {
+        due.push_back(it->Connection);
+        it = news.Sleepers.erase(it);
+      } else {
+        next = std::min(next, it->Until);
+        ++it;
+      }
+    }
+    next = CutSlowHeads(news, now, next);
+    for (ServedFile& file : news.NewlyServed)
+      served.push_back(std::move(file));
+    news.NewlyServed.clear();
+    bool listened = news.Streams > 0;
+    lock.unlock();
+    for (MHD_Connection* connection : due)
+      MHD_resume_connection(connection);
+    std::vector<std::string> changed;
+    if (listened && now >= nextLook) {
+      changed = LookAtServed(served);
+      nextLook = now + std::chrono::milliseconds(ServedLookMilliseconds);
+    }
+    lock.lock();
+    if (!changed.empty()) {
+      std::string json = "{\"changed\":[";
+      for (std::size_t i = 0; i != changed.size(); ++i)
+        json += (i == 0 ? "" : ",") + JsonString(changed[i]);
+      json += "]}";
+      news.Changes.push_back(FilesChange{++news.ChangeCount, EventText("change", -1, json)});
+      if (news.Changes.size() > RecentChanges)
+        news.Changes.pop_front();
+      std::vector<MHD_Connection*> streams;
+      for (auto it = news.Sleepers.begin(); it != news.Sleepers.end();) {
+        if (it->Stream) {
+          streams.push_back(it->Connection);
+          it = news.Sleepers.erase(it);
         } else {
-          next = std::min(next, it->Until);
           ++it;
         }
       }
+      lock.unlock();
+      for (MHD_Connection* connection : streams)
+        MHD_resume_connection(connection);
+      lock.lock();
     }
-    for (MHD_Connection* connection : due)
-      MHD_resume_connection(connection);
-    next = CutSlowHeads(server, now, next);
-    if (!server.Streams.empty()) {
-      if (now >= server.NextLook) {
-        LookAtServed(server);
-        server.NextLook = now + std::chrono::milliseconds(ServedLookMilliseconds);
-      }
-      next = std::min(next, server.NextLook);
-    }
-    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
-    MHD_run_wait(server.Daemon, static_cast<int32_t>(std::clamp<long long>(wait, 0, INT_MAX)));
+    if (listened)
+      next = std::min(next, nextLook);
+    news.Nudged.wait_until(lock, next, [&news] { return news.Stopping || news.ClockNudged; });
+    news.ClockNudged = false;
   }
-  // Every suspended connection is resumed and let end before the library stops, as it asks.
-  std::vector<Sleeper> sleepers;
-  {
-    std::lock_guard<std::mutex> lock(server.News.Lock);
-    sleepers.swap(server.News.Sleepers);
-  }
-  for (const Sleeper& sleeper : sleepers)
-    MHD_resume_connection(sleeper.Connection);
-  for (int round = 0; round != 5; ++round)
-    MHD_run_wait(server.Daemon, 10);
-  MHD_stop_daemon(server.Daemon);
 }
 
 }  // namespace
@@ -652,7 +707,9 @@ Server* StartServer(ListenSocket socket, const IpAddress& address, std::string& 
                    1000;
   for (const char* name : {"template.xml", "page.xml"})
     server->FirstMarkupFiles.insert(std::filesystem::weakly_canonical(server->Root / name, error));
-  unsigned flags = MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME;
+  // The library's own thread polls every connection (epoll, where Linux has it), so that an
+  // event stream holds no thread, and a connection resumed from another thread wakes it.
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME;
   if (address.IPv6)
     flags |= MHD_USE_IPv6;
   server->Daemon = MHD_start_daemon(
@@ -668,7 +725,7 @@ Server* StartServer(ListenSocket socket, const IpAddress& address, std::string& 
     return nullptr;
   }
   Server* started = server.release();
-  started->Thread = std::thread(Run, std::ref(*started));
+  started->Clock = std::thread(RunClock, std::ref(*started));
   return started;
 }
 
@@ -696,12 +753,23 @@ void ServerBuildEnded(Server& server, const BuildEnd& end) {
 void StopServer(Server* server) {
   if (server == nullptr)
     return;
+  Handover& news = server->News;
+  std::vector<Sleeper> sleepers;
   {
-    std::lock_guard<std::mutex> lock(server->News.Lock);
-    server->News.Stopping = true;
+    std::lock_guard<std::mutex> lock(news.Lock);
+    news.Stopping = true;
+    sleepers.swap(news.Sleepers);
+    news.Nudged.notify_all();
   }
-  // The server's thread may wait in the library for a connection: one wakes it.
-  WakeListener(server->Address, server->Port);
-  server->Thread.join();
+  server->Clock.join();
+  // Every suspended connection is resumed before the library stops, as it asks: the streams
+  // end, and a request that waited is answered.
+  for (const Sleeper& sleeper : sleepers)
+    MHD_resume_connection(sleeper.Connection);
+  {
+    std::unique_lock<std::mutex> lock(news.Lock);
+    news.Nudged.wait_for(lock, std::chrono::seconds(1), [&news] { return news.Streams == 0; });
+  }
+  MHD_stop_daemon(server->Daemon);
   delete server;
 }

@@ -36,11 +36,6 @@ bool ListenOn(const IpAddress& address, int port, ListenSocket& socket, std::str
 // Closes a socket that ListenOn made and nothing else took.
 void CloseListenSocket(ListenSocket& socket);
 
-// Opens a connection to the socket listening on `address` and `port` (127.0.0.1 or ::1 for
-// an address of any interface), and closes it at once: a server's loop that waits for
-// connections wakes.
-void WakeListener(const IpAddress& address, int port);
-
 // Ends both ways of the connection `handle` at once, so that the library that holds it sees
 // it closed at its next turn and closes it as its own.
 void ShutDownSocket(std::intptr_t handle);

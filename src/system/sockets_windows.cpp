@@ -81,36 +81,6 @@ void CloseListenSocket(ListenSocket& listening) {
   listening.Handle = NoSocket;
 }
 
-void WakeListener(const IpAddress& address, int port) {
-  sockaddr_storage storage{};
-  int length = 0;
-  static const unsigned char anyAddress[16] = {};
-  if (address.IPv6) {
-    auto* six = reinterpret_cast<sockaddr_in6*>(&storage);
-    six->sin6_family = AF_INET6;
-    six->sin6_port = htons(static_cast<u_short>(port));
-    if (std::memcmp(address.Bytes, anyAddress, 16) == 0)
-      six->sin6_addr = in6addr_loopback;
-    else
-      std::memcpy(&six->sin6_addr, address.Bytes, 16);
-    length = sizeof *six;
-  } else {
-    auto* four = reinterpret_cast<sockaddr_in*>(&storage);
-    four->sin_family = AF_INET;
-    four->sin_port = htons(static_cast<u_short>(port));
-    if (std::memcmp(address.Bytes, anyAddress, 4) == 0)
-      four->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    else
-      std::memcpy(&four->sin_addr, address.Bytes, 4);
-    length = sizeof *four;
-  }
-  SOCKET handle = socket(storage.ss_family, SOCK_STREAM, IPPROTO_TCP);
-  if (handle == INVALID_SOCKET)
-    return;
-  connect(handle, reinterpret_cast<sockaddr*>(&storage), length);
-  closesocket(handle);
-}
-
 void ShutDownSocket(std::intptr_t handle) {
   shutdown(static_cast<SOCKET>(handle), SD_BOTH);
 }

@@ -290,6 +290,8 @@ class Ports(unittest.TestCase):
             # free one of the ten after 8000.
             for port in range(8000, 8003):
                 s = socket.socket()
+                # As the server binds: a port that the last run left connections on is free.
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
                 try:
                     s.bind(("127.0.0.1", port))
                     s.listen()
@@ -446,17 +448,11 @@ class BuildGate(unittest.TestCase):
         with Folder() as folder:
             site, served = self.start(folder)
             try:
-                wait_until(lambda: served.port or served.all_lines or True)
-                port = None
-                # The port is told after the first build; a free one is known from /proc.
+                # The first build is held, so the port is read from the listening socket.
+                port = listening_port(served.process.pid)
                 answer = {}
-
-                def ask():
-                    answer["got"] = served_request(site_port[0], "/index.html")
-
-                # The first build is held: find the port through the listening socket.
-                site_port = [listening_port(served.process.pid)]
-                asking = threading.Thread(target=ask)
+                asking = threading.Thread(
+                    target=lambda: answer.update(got=served_request(port, "/index.html")))
                 asking.start()
                 asking.join(1.0)
                 self.assertTrue(asking.is_alive(), "answered while the build ran")
@@ -467,13 +463,7 @@ class BuildGate(unittest.TestCase):
                 self.assertEqual(status, 200)
                 self.assertIn(b"<p>first</p>", body)
                 served.wait_for_build()
-                del port
             finally:
-                served.process.send_signal(signal.SIGINT)
-                try:
-                    self.release(site)
-                except OSError:
-                    pass
                 self.assertEqual(served.stop(), 0)
 
     def test_a_build_past_the_bound_is_told_and_the_request_answered(self):
