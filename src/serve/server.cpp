@@ -59,6 +59,12 @@ struct Request {
   Clock::time_point Arrived;
 };
 
+// A build as its event tells it.
+struct BuildEvent {
+  long long Id = 0;
+  std::string Json;
+};
+
 // A file that a tab loaded and no build writes, with what it was when last looked at.
 struct ServedFile {
   std::filesystem::path Path;
@@ -89,8 +95,10 @@ struct Handover {
   // begins.
   int Reading = 0;
   bool Stopping = false;
-  // The news of the last builds, oldest first, each made once and then only read.
-  std::deque<std::shared_ptr<const BuildNews>> Recent;
+  // The last build's news, made once and then only read; and the events of the last
+  // builds, oldest first, for streams that catch up.
+  std::shared_ptr<const BuildNews> Last;
+  std::deque<BuildEvent> Recent;
   // The last changes of served files, and how many there were in all.
   std::deque<FilesChange> Changes;
   long long ChangeCount = 0;
@@ -144,7 +152,7 @@ struct Server {
 namespace {
 
 std::shared_ptr<const BuildNews> LastNews(Handover& news) {
-  return news.Recent.empty() ? nullptr : news.Recent.back();
+  return news.Last;
 }
 
 long long IdOf(const Server& server, const std::shared_ptr<const BuildNews>& news) {
@@ -369,14 +377,14 @@ void CatchUp(Server& server, Stream& stream, long long since) {
   }
   stream.LastSent = last->Id;
   const auto& recent = server.News.Recent;
-  bool known = since >= server.IdBase && since <= last->Id && recent.front()->Id <= since + 1;
+  bool known = since >= server.IdBase && since <= last->Id && recent.front().Id <= since + 1;
   if (since >= 0 && !known) {
     stream.Pending += EventText("reset", last->Id, "{\"build\":" + std::to_string(last->Id) + "}");
     return;
   }
-  for (const auto& news : recent)
-    if (since >= 0 && news->Id > since)
-      stream.Pending += EventText("build", news->Id, news->Json);
+  for (const BuildEvent& event : recent)
+    if (since >= 0 && event.Id > since)
+      stream.Pending += EventText("build", event.Id, event.Json);
   stream.Pending += EventText("state", last->Id, last->Json);
 }
 
@@ -387,17 +395,17 @@ ssize_t ReadStream(void* cls, std::uint64_t, char* buffer, std::size_t most) {
   if (stream.Pending.empty()) {
     std::lock_guard<std::mutex> lock(server.News.Lock);
     const auto& recent = server.News.Recent;
-    if (!recent.empty() && recent.front()->Id > stream.LastSent + 1 &&
+    if (!recent.empty() && recent.front().Id > stream.LastSent + 1 &&
         stream.LastSent >= server.IdBase + 1) {
       // Fell behind further than the news kept.
-      stream.LastSent = recent.back()->Id;
+      stream.LastSent = recent.back().Id;
       stream.Pending += EventText("reset", stream.LastSent,
                                   "{\"build\":" + std::to_string(stream.LastSent) + "}");
     }
-    for (const auto& news : recent) {
-      if (news->Id > stream.LastSent) {
-        stream.Pending += EventText("build", news->Id, news->Json);
-        stream.LastSent = news->Id;
+    for (const BuildEvent& event : recent) {
+      if (event.Id > stream.LastSent) {
+        stream.Pending += EventText("build", event.Id, event.Json);
+        stream.LastSent = event.Id;
       }
     }
     for (const FilesChange& change : server.News.Changes) {
@@ -495,6 +503,9 @@ MHD_Result Answer(void* cls, MHD_Connection* connection, const char* url, const 
     std::lock_guard<std::mutex> lock(server.News.Lock);
     if (Link* link = LinkOf(connection))
       link->HeadDone = true;
+    // Answered once the request is read whole, so that the connection can stay open for the
+    // next: an answer before then closes it.
+    return MHD_YES;
   }
   // A body is no part of what is asked: it is read and dropped.
   if (*uploadSize != 0) {
@@ -741,7 +752,8 @@ void ServerBuildEnded(Server& server, const BuildEnd& end) {
   {
     std::lock_guard<std::mutex> lock(server.News.Lock);
     server.News.Building = false;
-    server.News.Recent.push_back(std::move(news));
+    server.News.Recent.push_back(BuildEvent{news->Id, news->Json});
+    server.News.Last = std::move(news);
     if (server.News.Recent.size() > RecentBuilds)
       server.News.Recent.pop_front();
     sleepers.swap(server.News.Sleepers);
