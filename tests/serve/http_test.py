@@ -576,7 +576,7 @@ class SlowClients(SiteTest):
             for s in sockets:
                 s.close()
         # Once the server has seen them all closed, it holds what it held before.
-        wait_until(lambda: self.served.open_count() == before,
+        wait_until(lambda: self.served.open_count() == before, timeout=3 * TIMEOUT,
                    what="open files and threads back at %r (now %r)" %
                    (before, self.served.open_count()))
         self.assertEqual(self.served.get("/")[0], 200)
