@@ -405,6 +405,15 @@ class Events(SiteTest):
         self.assertNotIn("Rebuilding", " ".join(self.served.all_lines))
         stream.close()
 
+    def test_a_quiet_stream_hears_a_heartbeat(self):
+        stream = EventStream(self.served.port)
+        self.event_after(stream, "state")
+        # Nothing happens: within the heartbeat's period and a little more, a comment comes.
+        stream.socket.settimeout(35)
+        while ": still serving" not in stream.text:
+            stream._more()
+        stream.close()
+
     def test_a_hundred_streams_leave_pages_answered_at_once(self):
         streams = [EventStream(self.served.port) for _ in range(100)]
         try:
