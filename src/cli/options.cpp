@@ -117,10 +117,10 @@ const std::vector<OptionHelp>& OptionList(Program program) {
   // its options, and it leaves unchanged pages alone as a watch does.
   static const std::vector<OptionHelp> serverList = {
       {"-C DIR, --directory=DIR", "serve and build the site in DIR, as if started there"},
-      {"--port=N", "listen on port N (default 8000, or the next free of the ten after it)"},
+      {"--port=N", "listen on port N (else 8000, or one of the ten after)"},
       {"--bind=ADDRESS", "listen on ADDRESS (default 127.0.0.1; ::1 for IPv6)"},
-      {"-q, --quiet", "print only the lines that tell of a problem, and where it serves"},
-      {"--depfile=FILE", "write into FILE, after each build, a make rule of the pages"},
+      {"-q, --quiet", "print only problems, and the line of where it serves"},
+      {"--depfile=FILE", "write a make rule of each build's pages into FILE"},
       {"--depfile-target=NAME", "name NAME as that rule's target, not the pages"},
       {"--prune", "remove the pages of the last build that this one no longer has"},
       {"-j N, --jobs=N", "write the pages on N threads (-j 1: each as it is built)"},
