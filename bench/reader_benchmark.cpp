@@ -38,6 +38,30 @@ void LoadFromTextWithoutRelease(benchmark::State& state) {
 }
 BENCHMARK(LoadFromTextWithoutRelease)->Unit(benchmark::kMillisecond);
 
+// The same, keeping where each node begins beside the tree, as a build that explains its
+// problems reads (--explain). Its counters give the nodes read and the bytes the places take.
+void LoadFromTextKeepingPlaces(benchmark::State& state) {
+  std::size_t nodes = 0;
+  std::size_t placeBytes = 0;
+  for (auto _ : state) {
+    auto* root = new XNode;
+    auto* places = new MarkupPlaces;
+    ReadReport report;
+    benchmark::DoNotOptimize(root->LoadFromText(Text.c_str(), 0, report, places));
+    state.PauseTiming();
+    nodes = places->Nodes.Count();
+    placeBytes = places->Nodes.Bytes();
+    delete places;
+    delete root;
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(Text.size()));
+  state.counters["nodes"] = static_cast<double>(nodes);
+  state.counters["place_bytes"] = static_cast<double>(placeBytes);
+}
+BENCHMARK(LoadFromTextKeepingPlaces)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -13,6 +13,7 @@
 #include "site/build.h"
 #include "site/console.h"
 #include "site/done_trees.h"
+#include "site/page_manifest.h"
 #include "site/prune.h"
 
 namespace {
@@ -52,14 +53,18 @@ bool AnsweredAlready(const Options& options, Program program, int& status) {
 
 BuildSettings SettingsOf(const Options& options, BuildRecord& record) {
   BuildSettings settings;
-  // Pruning needs the pages begun, and what each file written holds.
+  // Pruning needs the pages begun, and what each file written holds; its list of pages is
+  // no page's to write.
   if (options.Prune) {
     record.Digests = true;
     settings.Record = &record;
+    settings.PageList = ManifestName;
   }
   // Watched, a site is built again and again: unchanged pages are left alone.
   settings.KeepUnchanged = options.KeepUnchanged || options.Watch;
   settings.Quiet = options.Quiet;
+  // A watch is watched by a person, who is best told where each problem lies.
+  settings.Explain = options.Explain || options.Watch;
   settings.Jobs = options.Jobs != 0 ? options.Jobs : DefaultJobs();
   if (!options.Depfile.empty())
     settings.Record = &record;

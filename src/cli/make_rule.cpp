@@ -1,5 +1,6 @@
 #include "cli/make_rule.h"
 
+#include <string_view>
 #include <unordered_set>
 
 namespace {
@@ -57,10 +58,54 @@ std::string Written(const std::string& name, Side side) {
   return text;
 }
 
+// `name` as make keeps it: a leading "./", and the slashes after it, dropped, again and again.
+std::string_view AsMakeKeepsIt(std::string_view name) {
+  while (name.size() >= 2 && name[0] == '.' && name[1] == '/') {
+    name.remove_prefix(2);
+    while (!name.empty() && name.front() == '/')
+      name.remove_prefix(1);
+  }
+  return name;
+}
+
+// The suffixes of the rules that GNU make has built in, its .SUFFIXES before a Makefile's own.
+bool IsBuiltInSuffix(std::string_view text) {
+  static constexpr std::string_view suffixes[] = {
+      ".out",  ".a",      ".ln",  ".o",   ".c",   ".cc",   ".C",   ".cpp", ".p",
+      ".f",    ".F",      ".m",   ".r",   ".y",   ".l",    ".ym",  ".yl",  ".s",
+      ".S",    ".mod",    ".sym", ".def", ".h",   ".info", ".dvi", ".tex", ".texinfo",
+      ".texi", ".txinfo", ".w",   ".ch",  ".web", ".sh",   ".elc", ".el"};
+  for (std::string_view suffix : suffixes) {
+    if (text == suffix)
+      return true;
+  }
+  return false;
+}
+
+// Whether make takes `kept`, a name as it keeps it, for a target of its own: a special target,
+// whose rule changes how it reads the whole Makefile or the files it names, and which it brings
+// up to date as a prerequisite (the phony targets, for .PHONY); or a suffix rule that it has
+// built in, whose recipe it runs for the file when it is missing.
+bool IsMakesOwnTarget(std::string_view kept) {
+  if (kept.size() < 2 || kept[0] != '.')
+    return false;
+  if (kept.substr(1).find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_") == std::string_view::npos)
+    return true;
+  if (IsBuiltInSuffix(kept))
+    return true;
+  for (std::size_t dot = kept.find('.', 1); dot != std::string_view::npos;
+       dot = kept.find('.', dot + 1)) {
+    if (IsBuiltInSuffix(kept.substr(0, dot)) && IsBuiltInSuffix(kept.substr(dot)))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool MakeRuleCanHold(const std::string& name) {
-  if (name.empty())
+  std::string_view kept = AsMakeKeepsIt(name);
+  if (kept.empty() || IsMakesOwnTarget(kept))
     return false;
   if (name.find_first_of("\n\r\t;=") != std::string::npos)
     return false;
@@ -89,10 +134,11 @@ std::string MakePrerequisite(const std::string& name) {
 MakeRule ComposeMakeRule(const std::vector<std::string>& targets,
                          const std::vector<std::string>& prerequisites) {
   MakeRule rule;
-  std::unordered_set<std::string> isTarget;
+  // Each name as make keeps it, so that two that it reads as one are met once.
+  std::unordered_set<std::string_view> isTarget;
   std::vector<const std::string*> heads;
   for (const std::string& target : targets) {
-    if (target.empty() || !isTarget.insert(target).second)
+    if (target.empty() || !isTarget.insert(AsMakeKeepsIt(target)).second)
       continue;
     if (!MakeRuleCanHold(target)) {
       rule.Unheld = target;
@@ -100,11 +146,11 @@ MakeRule ComposeMakeRule(const std::vector<std::string>& targets,
     }
     heads.push_back(&target);
   }
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string_view> seen;
   std::vector<const std::string*> needs;
   for (const std::string& prerequisite : prerequisites) {
-    if (prerequisite.empty() || isTarget.count(prerequisite) > 0 ||
-        !seen.insert(prerequisite).second)
+    std::string_view kept = AsMakeKeepsIt(prerequisite);
+    if (prerequisite.empty() || isTarget.count(kept) > 0 || !seen.insert(kept).second)
       continue;
     if (!MakeRuleCanHold(prerequisite)) {
       rule.Unheld = prerequisite;

@@ -18,8 +18,11 @@ struct MakeRule {
 
 // Whether make reads `name`, not empty, back from a rule as it stands. It cannot hold a line
 // end, a tab, ";" or "=", a name that begins with "~" or ends in a blank or a backslash, one
-// with a "%" and a wildcard ("*", "?" or "["), nor one of the form "a(b)", which make takes
-// for a member of an archive.
+// with a "%" and a wildcard ("*", "?" or "["), one of the form "a(b)", which make takes for a
+// member of an archive, one that is empty once make drops a leading "./" (such as "./"), nor
+// one that make takes for a target of its own whatever its spelling, as it drops that "./":
+// a special target ("." and capital letters or "_" alone, such as ".PHONY" or ".IGNORE"), or
+// a suffix rule it has built in (one or two of its suffixes, such as ".c", ".sh" or ".c.o").
 bool MakeRuleCanHold(const std::string& name);
 
 // `name` written where make reads a target, before the colon.
@@ -29,8 +32,9 @@ std::string MakePrerequisite(const std::string& name);
 
 // One rule with `targets` as its targets and `prerequisites` as theirs, then an empty rule for
 // each prerequisite, so that make copes with one that is removed; no text, and the first name
-// it cannot hold, when there is one. A prerequisite that is also a target is left out, as make
-// would drop it as circular, and so is an empty name, which no file has; without a target, the
-// empty rules alone.
+// it cannot hold, when there is one. Names that make reads as one (with and without a leading
+// "./") are listed once, as first met; a prerequisite that is also a target is left out, as
+// make would drop it as circular, and so is an empty name, which no file has; without a
+// target, the empty rules alone.
 MakeRule ComposeMakeRule(const std::vector<std::string>& targets,
                          const std::vector<std::string>& prerequisites);

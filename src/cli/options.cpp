@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/option_hints.h"
 
@@ -84,6 +86,44 @@ void CheckTogether(Options& options, Program program) {
          "interrupted, and its status tells nothing of a build");
 }
 
+// The long option that `argument` ("--name" or "--name=VALUE") names, written out whole with
+// its "=VALUE", as getopt_long reads it: the option of that very name, or else the one option
+// whose name it begins. When it begins several, they are put into `candidates` and the
+// argument is returned as it stands, as it is when it begins none.
+std::string WrittenOut(const char* argument, const std::vector<std::string>& longNames,
+                       std::vector<std::string>& candidates) {
+  candidates.clear();
+  const char* end = std::strchr(argument, '=');
+  std::size_t length =
+      end != nullptr ? static_cast<std::size_t>(end - argument) : std::strlen(argument);
+  if (length <= 2)
+    return argument;
+  for (const std::string& name : longNames) {
+    if (name.size() == length && name.compare(0, length, argument, length) == 0) {
+      candidates.clear();
+      return argument;
+    }
+    if (name.size() > length && name.compare(0, length, argument, length) == 0)
+      candidates.push_back(name);
+  }
+  if (candidates.size() != 1)
+    return argument;
+  std::string whole = candidates.front() + (argument + length);
+  candidates.clear();
+  return whole;
+}
+
+// An option that begins the names of several, with each of them.
+std::string AmbiguousOption(const char* argument, const std::vector<std::string>& candidates) {
+  std::string why = "option " + Quoted(argument) + " is ambiguous (could be ";
+  for (std::size_t i = 0; i != candidates.size(); ++i) {
+    if (i > 0)
+      why += i + 1 == candidates.size() ? " or " : ", ";
+    why += Quoted(candidates[i]);
+  }
+  return why + ")";
+}
+
 // An unknown option, with the one it is a slip of, when there is one.
 std::string UnknownOption(const char* argument, Program program) {
   std::string why = "unknown option " + Quoted(argument);
@@ -134,6 +174,7 @@ const std::vector<OptionHelp>& OptionList(Program program) {
       {"--strict", "end with status 1 when the build told of anything but its progress"},
       {"--keep-unchanged", "leave alone a page file that holds the page already, its time kept"},
       {"-q, --quiet", "print only the lines that tell of a problem"},
+      {"--explain", "tell on standard error where each problem lies (FILE:LINE:COLUMN)"},
       {"--depfile=FILE", "write into FILE a make rule of the pages and their inputs"},
       {"--depfile-target=NAME", "name NAME as that rule's target, not the pages"},
       {"--watch", "build again whenever an input changes, keeping unchanged pages"},
@@ -149,11 +190,24 @@ Options ParseOptions(int argc, const char* const* argv, const FolderTest& isFold
                      Program program) {
   const bool server = program == Program::Server;
   Options options;
+  std::vector<std::string> longNames;
+  for (std::string& name : OptionNames(program)) {
+    if (name.compare(0, 2, "--") == 0)
+      longNames.push_back(std::move(name));
+  }
   bool optionsEnded = false;
   for (int i = 0; i < argc; ++i) {
+    std::vector<std::string> candidates;
+    std::string writtenOut;
     const char* argument = argv[i];
     const char* value = nullptr;
-    if (optionsEnded || argument[0] != '-' || argument[1] == '\0') {
+    if (!optionsEnded && std::strncmp(argument, "--", 2) == 0) {
+      writtenOut = WrittenOut(argument, longNames, candidates);
+      argument = writtenOut.c_str();
+    }
+    if (!candidates.empty()) {
+      Fail(options, program, AmbiguousOption(argument, candidates));
+    } else if (optionsEnded || argument[0] != '-' || argument[1] == '\0') {
       // Only the first fault is told, so the folder is looked for only then.
       if (options.Error.empty())
         Fail(options, program, UnexpectedArgument(argument, isFolder));
@@ -176,6 +230,8 @@ Options ParseOptions(int argc, const char* const* argv, const FolderTest& isFold
       options.KeepUnchanged = true;
     } else if (std::strcmp(argument, "-q") == 0 || std::strcmp(argument, "--quiet") == 0) {
       options.Quiet = true;
+    } else if (std::strcmp(argument, "--explain") == 0) {
+      options.Explain = true;
     } else if (std::strcmp(argument, "--watch") == 0) {
       options.Watch = true;
     } else if (std::strcmp(argument, "--prune") == 0) {
@@ -230,6 +286,7 @@ Options ParseOptions(int argc, const char* const* argv, const FolderTest& isFold
     } else if (IsLong(argument, "--help", value) || IsLong(argument, "--version", value) ||
                IsLong(argument, "--strict", value) ||
                IsLong(argument, "--keep-unchanged", value) || IsLong(argument, "--quiet", value) ||
+               IsLong(argument, "--explain", value) ||
                IsLong(argument, "--watch", value) || IsLong(argument, "--prune", value)) {
       std::string name(argument, static_cast<std::size_t>(value - 1 - argument));
       Fail(options, program, "option " + Quoted(name) + " takes no value");

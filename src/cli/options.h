@@ -24,6 +24,8 @@ struct Options {
   bool KeepUnchanged = false;
   // Print only the lines that tell of something other than progress (-q, --quiet).
   bool Quiet = false;
+  // Tell on standard error, too, where each problem lies (--explain).
+  bool Explain = false;
   // Where to write a make rule of the pages and the files the build read (--depfile FILE);
   // empty for none.
   std::string Depfile;

@@ -62,14 +62,16 @@ struct ReadReport {
   ReadProblem Problem = ReadProblem::None;
   // Index into the text where reading stopped (or where the left-out subtree began).
   long long Offset = 0;
-  // Line of that index, counting from 1.
+  // Line of that index, counting from 1, and its column, in bytes from 1.
   long long Line = 0;
+  long long Column = 0;
 
   // Whether a name, a value or a node's words were longer than MaxTextLength and cut to it.
   bool Cut = false;
   // Index and line where the first such text began.
   long long CutOffset = 0;
   long long CutLine = 0;
+  long long CutColumn = 0;
 
   // The first slip in the text, only the first being told.
   ReadSlip Slip = ReadSlip::None;
@@ -78,6 +80,7 @@ struct ReadReport {
   // that is not white space.
   long long SlipOffset = 0;
   long long SlipLine = 0;
+  long long SlipColumn = 0;
   // For NoNode, what the text begins with; Node otherwise.
   TextStart Begins = TextStart::Node;
   // For MarkedName, the "?" or "!" after the "<"; a NUL character otherwise.

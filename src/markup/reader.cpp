@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "markup/file_bytes.h"
+#include "markup/markup_places.h"
 #include "strings/chars.h"
 
 namespace {
@@ -43,9 +44,23 @@ inline bool Is(char c, CharClass kind) {
   return (Classes.Of[static_cast<unsigned char>(c)] & kind) != 0;
 }
 
+// A told name is cut short enough for a line, and never inside a UTF-8 character.
+std::string CutName(const char* name, std::size_t length) {
+  if (length <= MaxToldNameLength)
+    return std::string(name, length);
+  // The cut moves back over the bytes that continue a character, three at most, as many as a
+  // UTF-8 character has.
+  std::size_t cut = MaxToldNameLength;
+  for (int back = 0; back != 3 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80; ++back)
+    --cut;
+  return std::string(name, cut) + "...";
+}
+
 // A node whose start tag has been read and whose content is being read.
 struct OpenNode {
   XNode* Node;
+  // Its index among the places, when they are kept.
+  std::uint32_t Place;
   // The words met so far, joined, so that the node's text is built in one pass.
   std::string Words;
   // Whether the node held text before this read, so the first word needs a blank.
@@ -63,11 +78,17 @@ class MarkupReader {
  public:
   // `size` is where the bytes end, past the first NUL when a file holds one; 0 for a text,
   // which ends at its terminator.
-  MarkupReader(const char* text, Pos start, ReadReport& report, Pos size = 0)
+  MarkupReader(const char* text, Pos start, ReadReport& report, MarkupPlaces* places,
+               Pos size = 0)
       : Text(text), Start(start), End(start + std::char_traits<char>::length(text + start)),
-        Size(std::max(size, End)), Report(report) {}
+        Size(std::max(size, End)), Report(report), Places(places) {}
 
   Pos Read(XNode& root);
+  // Once read, tells in the places where the faults that the report tells most likely lie.
+  void PlaceFaults();
+
+ private:
+  void FindFaultPlaces();
 
  private:
   const char* Text;
@@ -80,13 +101,31 @@ class MarkupReader {
   std::vector<OpenNode> Open;
   // Levels of a too-deep subtree that are open while it is read past.
   int Dropped = 0;
+  // Where the nodes begin, kept only when asked; and what tells where a fault lies, noted as
+  // offsets while reading and told by line only when there is a fault to place.
+  MarkupPlaces* Places;
+  // Whether each closing tag's name is compared with the node it closes: only in a second
+  // reading of a text found faulty, so that a reading costs no comparison a closing tag.
+  bool CheckClosingTags = false;
+  Pos StrayAt = 0;
+  Pos StrayNameEnd = 0;
+  XNode* StrayClosed = nullptr;
+  std::uint32_t StrayClosedPlace = 0;
+  Pos RootClosedAt = 0;
+  XNode* Unclosed = nullptr;
+  std::uint32_t UnclosedPlace = 0;
 
   TagEnd ReadStartTag(XNode* node, Pos& pos);
   Pos Find(char c, Pos from) const { return Find(c, from, End); }
   Pos Find(char c, Pos from, Pos to) const;
   void SetText(Str& target, Pos from, Pos to);
   void SetQuotedValue(Str& target, Pos from, Pos to, bool escaped);
-  void Push(XNode* node);
+  void Push(XNode* node, std::uint32_t place);
+  std::uint32_t NotePlace(Pos pos);
+  void EndPlace(std::uint32_t place);
+  void NoteClosingTag(Pos tag, Pos close);
+  void StopInStartTag(XNode* node, std::uint32_t place);
+  TextPlace PlaceOf(Pos pos, const char* name, Pos length) const;
   void CloseInnermost();
   void AddWord(Pos from, Pos to);
   Pos StopEarly(Pos pos);
@@ -97,6 +136,7 @@ class MarkupReader {
   void Fault(ReadProblem problem, Pos pos);
   void Cut(Pos pos);
   long long LineOf(Pos pos) const;
+  long long ColumnOf(Pos pos) const;
 };
 
 Pos MarkupReader::Read(XNode& root) {
@@ -105,12 +145,17 @@ Pos MarkupReader::Read(XNode& root) {
     NoNode();
     return pos;
   }
+  std::uint32_t rootPlace = NotePlace(pos);
   TagEnd end = ReadStartTag(&root, pos);
-  if (end == TagEnd::Stopped)
+  if (end == TagEnd::Stopped) {
+    StopInStartTag(&root, rootPlace);
     return StopEarly(pos);
-  if (end == TagEnd::Empty)
+  }
+  if (end == TagEnd::Empty) {
+    EndPlace(rootPlace);
     return EndOfRoot(pos);
-  Push(&root);
+  }
+  Push(&root, rootPlace);
   for (;;) {
     while (Is(Text[pos], Blank))
       ++pos;
@@ -132,10 +177,15 @@ Pos MarkupReader::Read(XNode& root) {
       Pos close = Find('>', pos + 2);
       if (close == End)
         return StopEarly(close);
+      if (CheckClosingTags)
+        NoteClosingTag(pos, close);
+      Pos tag = pos;
       pos = close + 1;
       CloseInnermost();
-      if (Open.empty())
+      if (Open.empty()) {
+        RootClosedAt = tag;
         return EndOfRoot(pos);
+      }
       continue;
     }
     if (IsWhiteSpace(next)) {
@@ -150,11 +200,16 @@ Pos MarkupReader::Read(XNode& root) {
       child = Open.back().Node->AddSubNode();
     else if (Dropped == 0)
       Fault(ReadProblem::TooDeep, pos);
+    std::uint32_t place = child != nullptr ? NotePlace(pos) : 0;
     end = ReadStartTag(child, pos);
-    if (end == TagEnd::Stopped)
+    if (end == TagEnd::Stopped) {
+      StopInStartTag(child, place);
       return StopEarly(pos);
+    }
     if (end == TagEnd::Content)
-      Push(child);
+      Push(child, place);
+    else if (child != nullptr)
+      EndPlace(place);
   }
 }
 
@@ -266,7 +321,7 @@ void MarkupReader::SetQuotedValue(Str& target, Pos from, Pos to, bool escaped) {
   target.ReplaceWith(decoded);
 }
 
-void MarkupReader::Push(XNode* node) {
+void MarkupReader::Push(XNode* node, std::uint32_t place) {
   if (node == nullptr) {
     ++Dropped;
     return;
@@ -274,7 +329,7 @@ void MarkupReader::Push(XNode* node) {
   bool hadText = node->Text.Chars[0] != '\0';
   std::size_t used = static_cast<std::size_t>(node->Text.Length()) + (hadText ? 1 : 0);
   std::size_t room = used < static_cast<std::size_t>(MaxTextLength) ? MaxTextLength - used : 0;
-  Open.push_back(OpenNode{node, std::string(), hadText, room});
+  Open.push_back(OpenNode{node, place, std::string(), hadText, room});
 }
 
 void MarkupReader::CloseInnermost() {
@@ -285,6 +340,7 @@ void MarkupReader::CloseInnermost() {
   OpenNode& open = Open.back();
   if (!open.Words.empty())
     open.Node->Text += open.Words.c_str();
+  EndPlace(open.Place);
   Open.pop_back();
 }
 
@@ -313,6 +369,17 @@ void MarkupReader::AddWord(Pos from, Pos to) {
 // The text ended inside a node: keep every node read so far, with its words.
 Pos MarkupReader::StopEarly(Pos pos) {
   Fault(ReadProblem::EndsEarly, pos);
+  // A missing closing tag shows first where a later one closes a node of another name, so the
+  // node that one closed is the likeliest to lack its own; else the innermost left open.
+  if (Places != nullptr && Unclosed == nullptr) {
+    if (StrayClosed != nullptr) {
+      Unclosed = StrayClosed;
+      UnclosedPlace = StrayClosedPlace;
+    } else if (!Open.empty()) {
+      Unclosed = Open.back().Node;
+      UnclosedPlace = Open.back().Place;
+    }
+  }
   Dropped = 0;
   while (!Open.empty())
     CloseInnermost();
@@ -354,6 +421,7 @@ bool MarkupReader::NoteSlip(ReadSlip slip, Pos pos) {
   Report.Slip = slip;
   Report.SlipOffset = static_cast<long long>(pos);
   Report.SlipLine = LineOf(pos);
+  Report.SlipColumn = ColumnOf(pos);
   return true;
 }
 
@@ -364,6 +432,7 @@ void MarkupReader::Fault(ReadProblem problem, Pos pos) {
   Report.Problem = problem;
   Report.Offset = static_cast<long long>(pos);
   Report.Line = LineOf(pos);
+  Report.Column = ColumnOf(pos);
 }
 
 // The name of the tag at `tag` begins with "?" or "!", as a declaration or a comment would
@@ -382,17 +451,7 @@ void MarkupReader::NoteNameSlip(Pos tag, Pos nameEnd) {
   Pos to = nameEnd - 1;
   if (to == from || !NoteSlip(ReadSlip::NameEndsInSlash, tag))
     return;
-  if (to - from <= MaxToldNameLength) {
-    Report.Name.assign(Text + from, to - from);
-    return;
-  }
-  // The cut moves back over the bytes that continue a character, three at most, as many as a
-  // UTF-8 character has.
-  Pos cut = from + MaxToldNameLength;
-  for (int back = 0; back != 3 && (static_cast<unsigned char>(Text[cut]) & 0xC0) == 0x80; ++back)
-    --cut;
-  Report.Name.assign(Text + from, cut - from);
-  Report.Name += "...";
+  Report.Name = CutName(Text + from, to - from);
 }
 
 // Only the first text cut is told.
@@ -402,10 +461,116 @@ void MarkupReader::Cut(Pos pos) {
   Report.Cut = true;
   Report.CutOffset = static_cast<long long>(pos);
   Report.CutLine = LineOf(pos);
+  Report.CutColumn = ColumnOf(pos);
 }
 
 long long MarkupReader::LineOf(Pos pos) const {
   return 1 + std::count(Text + Start, Text + pos, '\n');
+}
+
+long long MarkupReader::ColumnOf(Pos pos) const {
+  Pos lineStart = pos;
+  while (lineStart > Start && Text[lineStart - 1] != '\n')
+    --lineStart;
+  return static_cast<long long>(pos - lineStart) + 1;
+}
+
+// The node beginning at `pos` is read into the tree: its place is noted, when places are kept.
+std::uint32_t MarkupReader::NotePlace(Pos pos) {
+  if (Places == nullptr)
+    return 0;
+  Pos offset = pos - Start;
+  std::uint32_t kept = offset < NoOffset ? static_cast<std::uint32_t>(offset) : NoOffset;
+  Places->Nodes.Add(NodePlace{kept, 0});
+  return static_cast<std::uint32_t>(Places->Nodes.Count() - 1);
+}
+
+// The subtree of the node at `place` is read whole: what follows it is its next sibling.
+void MarkupReader::EndPlace(std::uint32_t place) {
+  if (Places != nullptr)
+    Places->Nodes[place].End = static_cast<std::uint32_t>(Places->Nodes.Count());
+}
+
+// The closing tag from `tag` to the ">" at `close` closes the innermost node: the first that
+// names another node is noted. Blanks before its ">" are not part of the name it gives.
+void MarkupReader::NoteClosingTag(Pos tag, Pos close) {
+  if (StrayClosed != nullptr || Dropped > 0)
+    return;
+  Pos nameEnd = close;
+  while (nameEnd > tag + 2 && IsWhiteSpace(Text[nameEnd - 1]))
+    --nameEnd;
+  const Str& name = Open.back().Node->Name;
+  Pos length = nameEnd - (tag + 2);
+  if (static_cast<Pos>(name.Length()) == length && std::memcmp(name.Chars, Text + tag + 2, length) == 0)
+    return;
+  StrayAt = tag;
+  StrayNameEnd = nameEnd;
+  StrayClosed = Open.back().Node;
+  StrayClosedPlace = Open.back().Place;
+}
+
+// Reading stopped inside the start tag of `node`, at `place`: that tag is what never ends.
+void MarkupReader::StopInStartTag(XNode* node, std::uint32_t place) {
+  if (Places == nullptr || node == nullptr)
+    return;
+  EndPlace(place);
+  Unclosed = node;
+  UnclosedPlace = place;
+  Places->UnclosedInStartTag = true;
+}
+
+TextPlace MarkupReader::PlaceOf(Pos pos, const char* name, Pos length) const {
+  TextPlace place;
+  place.Known = true;
+  place.Line = LineOf(pos);
+  place.Column = ColumnOf(pos);
+  place.Name = CutName(name, length);
+  return place;
+}
+
+void MarkupReader::PlaceFaults() {
+  if (Places == nullptr)
+    return;
+  Places->Size = static_cast<std::uint64_t>(Size - Start);
+  if (Report.Problem != ReadProblem::EndsEarly && Report.Slip != ReadSlip::MoreAfterRoot)
+    return;
+  // The closing tags are compared with the nodes they close in a second reading, into a tree
+  // of its own: a faulty text is rare, and the reading of every other text stays as quick.
+  ReadReport report;
+  MarkupPlaces places;
+  MarkupReader again(Text, Start, report, &places, Size);
+  again.CheckClosingTags = true;
+  XNode scratch;
+  again.Read(scratch);
+  again.FindFaultPlaces();
+  Places->Unclosed = places.Unclosed;
+  Places->UnclosedInStartTag = places.UnclosedInStartTag;
+  Places->Stray = places.Stray;
+  Places->StrayCloses = places.StrayCloses;
+  Places->RootClose = places.RootClose;
+}
+
+void MarkupReader::FindFaultPlaces() {
+  bool endsEarly = Report.Problem == ReadProblem::EndsEarly;
+  bool moreAfterRoot = Report.Slip == ReadSlip::MoreAfterRoot;
+  if (!endsEarly && !moreAfterRoot)
+    return;
+  auto nodePlace = [this](XNode* node, std::uint32_t place) {
+    std::uint32_t offset = Places->Nodes[place].Offset;
+    if (offset == NoOffset)
+      return TextPlace();
+    return PlaceOf(Start + offset, node->Name.Chars, static_cast<Pos>(node->Name.Length()));
+  };
+  if (endsEarly && Unclosed != nullptr)
+    Places->Unclosed = nodePlace(Unclosed, UnclosedPlace);
+  if (StrayClosed != nullptr) {
+    Places->Stray = PlaceOf(StrayAt, Text + StrayAt + 2, StrayNameEnd - (StrayAt + 2));
+    Places->StrayCloses = nodePlace(StrayClosed, StrayClosedPlace);
+  }
+  if (moreAfterRoot && RootClosedAt > Start) {
+    Pos close = Find('>', RootClosedAt + 2);
+    Places->RootClose = PlaceOf(RootClosedAt, Text + RootClosedAt + 2, close - (RootClosedAt + 2));
+  }
 }
 
 }  // namespace
@@ -416,11 +581,18 @@ int XNode::LoadFromText(const char* text, int start) {
 }
 
 int XNode::LoadFromText(const char* text, int start, ReadReport& report) {
+  return LoadFromText(text, start, report, nullptr);
+}
+
+int XNode::LoadFromText(const char* text, int start, ReadReport& report, MarkupPlaces* places) {
   report = ReadReport();
-  MarkupReader reader(text, static_cast<Pos>(start), report);
+  if (places != nullptr)
+    *places = MarkupPlaces();
+  MarkupReader reader(text, static_cast<Pos>(start), report, places);
   // A text handed in by its callers is shorter than an int can count; should it not be,
   // the end is told as the largest index an int holds.
   Pos end = reader.Read(*this);
+  reader.PlaceFaults();
   return end > static_cast<Pos>(INT_MAX) ? INT_MAX : static_cast<int>(end);
 }
 
@@ -430,12 +602,19 @@ bool XNode::LoadFromFile(const char* path) {
 }
 
 bool XNode::LoadFromFile(const char* path, ReadReport& report) {
+  return LoadFromFile(path, report, nullptr);
+}
+
+bool XNode::LoadFromFile(const char* path, ReadReport& report, MarkupPlaces* places) {
   report = ReadReport();
+  if (places != nullptr)
+    *places = MarkupPlaces();
   FileBytes file;
   if (!ReadFileBytes(path, file))
     return false;
-  MarkupReader reader(file.Bytes.get(), 0, report, file.Size);
+  MarkupReader reader(file.Bytes.get(), 0, report, places, file.Size);
   reader.Read(*this);
+  reader.PlaceFaults();
   if (report.Problem == ReadProblem::EndsEarly &&
       static_cast<unsigned long long>(report.Offset) < file.Size)
     report.Problem = ReadProblem::NulByte;

@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 
+#include "markup/markup_places.h"
 #include "markup/read_report.h"
 #include "markup/sarray.h"
 #include "markup/xelement.h"
@@ -67,6 +68,9 @@ class XNode {
   // The same, telling in `report` where and why reading stopped short, and the first slip
   // in the text from `start` on, read as a document of one node.
   int LoadFromText(const char* text, int start, ReadReport& report);
+  // The same, noting in `places`, when it is not null, where each node begins and where the
+  // faults told lie.
+  int LoadFromText(const char* text, int start, ReadReport& report, MarkupPlaces* places);
   // Reads the whole file at `path` as markup; false, leaving the node as it is, when it
   // cannot be read whole: missing, unreadable, a folder, a pipe, a device that does not end
   // where a seek to its end lands, or a read that fails partway. Never creates the file.
@@ -74,4 +78,7 @@ class XNode {
   // The same, telling in `report` where and why reading stopped short, and the first slip
   // in the file.
   bool LoadFromFile(const char* path, ReadReport& report);
+  // The same, noting in `places`, when it is not null, where each node begins and where the
+  // faults told lie.
+  bool LoadFromFile(const char* path, ReadReport& report, MarkupPlaces* places);
 };

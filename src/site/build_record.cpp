@@ -11,6 +11,7 @@ struct Recording {
   std::unordered_set<std::string> Inputs;
   std::unordered_set<std::string> Pages;
   std::unordered_set<std::string> MarkupFiles;
+  bool PageFileFault = false;
 };
 
 // Only the thread that builds the pages notes them.
@@ -33,6 +34,7 @@ void StartRecording(BuildRecord* record) {
   recording.Inputs.clear();
   recording.Pages.clear();
   recording.MarkupFiles.clear();
+  recording.PageFileFault = false;
   if (record != nullptr) {
     record->Inputs.clear();
     record->MarkupFiles.clear();
@@ -68,7 +70,7 @@ bool RecordingDigests() {
   return record != nullptr && record->Digests;
 }
 
-void RecordPageWritten(const char* name, const Digest& digest) {
+void RecordPageWritten(const char* name, const Digest& digest, const FileStatus* look) {
   BuildRecord* record = TheRecording().Record;
   if (record == nullptr || !record->Digests)
     return;
@@ -76,5 +78,17 @@ void RecordPageWritten(const char* name, const Digest& digest) {
   page.Name = name;
   page.Size = digest.Size;
   page.Digest = digest.Value;
+  if (look != nullptr) {
+    page.Looked = true;
+    page.Look = *look;
+  }
   record->Written.push_back(std::move(page));
+}
+
+void RecordPageFileFault() {
+  TheRecording().PageFileFault = true;
+}
+
+bool PageFileFaultRecorded() {
+  return TheRecording().PageFileFault;
 }

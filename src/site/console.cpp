@@ -10,6 +10,9 @@
 #include <unordered_map>
 
 #include "site/build.h"
+#include "site/entry_places.h"
+#include "site/failure_reasons.h"
+#include "site/located_lines.h"
 #include "strings/str.h"
 
 namespace {
@@ -24,6 +27,10 @@ struct HeldPiece {
   bool PageEnd = false;
   bool Known = false;
   bool Written = false;
+  // Lines for standard error rather than the console: where a problem lies.
+  bool Errors = false;
+  // For a page's line end, where the page's entry stands, when problems are explained.
+  EntryPlace Place;
 };
 
 struct Console {
@@ -131,7 +138,12 @@ void PrintWaiting() {
         Print(true, head, sizeof head - 1, false);
         Print(false, piece.Text.data(), piece.Text.size(), false);
         Print(false, "'", 1, true);
+        std::cerr << ExplainAt(piece.Place, "Couldn't write page '" + piece.Text + "'",
+                               WhyNotWritten(piece.Text.c_str()))
+                  << std::flush;
       }
+    } else if (piece.Errors) {
+      std::cerr << piece.Text << std::flush;
     } else {
       Print(piece.Problem, piece.Text.data(), piece.Text.size(), piece.EndsLine);
     }
@@ -141,6 +153,21 @@ void PrintWaiting() {
 
 void Say(bool problem, const std::string& text, bool endsLine = true) {
   Say(problem, text.data(), text.size(), endsLine);
+}
+
+// Lines for standard error, in turn with the console's: at once, or after the pieces held.
+void SayOnErrors(const std::string& lines) {
+  if (lines.empty())
+    return;
+  Console& console = TheConsole();
+  if (console.Waiting.empty()) {
+    std::cerr << lines << std::flush;
+    return;
+  }
+  HeldPiece piece;
+  piece.Errors = true;
+  piece.Text = lines;
+  console.Waiting.push_back(std::move(piece));
 }
 
 void Progress(const std::string& text, bool endsLine = true) {
@@ -300,6 +327,8 @@ void TellPageEndOnceWritten(std::uint64_t page, const char* output) {
   HeldPiece piece;
   piece.PageEnd = true;
   piece.Text = output;
+  if (ExplainingProblems())
+    piece.Place = CurrentEntryPlace();
   console.Waiting.push_back(std::move(piece));
   console.PageEnds[page] = &console.Waiting.back();
 }
@@ -327,84 +356,143 @@ void TellPageWritten(std::uint64_t page, bool written) {
   PrintWaiting();
 }
 
+namespace {
+
+// A problem of the entry being handled, told on the console and, explained, where it lies.
+void EntryProblem(const std::string& text, const std::string& reason = "") {
+  Problem(text);
+  SayOnErrors(ExplainAtEntry(text, reason));
+}
+
+// A problem of a file with no place in it, or of no file when `file` is null.
+void FileProblem(const char* file, const std::string& text) {
+  Problem(text);
+  SayOnErrors(ExplainWithoutPlace(file, text));
+}
+
+// An input that the build cannot go on without.
+void InputMissing(const char* file, const std::string& text) {
+  Problem(text);
+  if (ExplainingProblems())
+    SayOnErrors(ExplainWithoutPlace(file, text) + "  hint: pagebuilder reads it from the folder "
+                "it builds in, and " + Quoted(file) + " there: " + WhyNotRead(file) + "\n");
+}
+
+}  // namespace
+
 void TellNoTemplateFile() {
-  Problem("No template.xml file found!");
+  InputMissing("template.xml", "No template.xml file found!");
 }
 
 void TellNoPageFile() {
-  Problem("No page.xml file found!");
+  InputMissing("page.xml", "No page.xml file found!");
 }
 
 void TellMissingAttribute(const char* attribute, const char* entry) {
-  Problem("Missing attribute " + Quoted(attribute) + " in entry " + Quoted(entry));
+  std::string text = "Missing attribute " + Quoted(attribute) + " in entry " + Quoted(entry);
+  Problem(text);
+  SayOnErrors(ExplainMissingAttribute(text, attribute));
 }
 
 void TellUnknownTemplate(const char* name) {
-  Problem(std::string("Unknown template: ") + name);
+  std::string text = std::string("Unknown template: ") + name;
+  Problem(text);
+  SayOnErrors(ExplainUnknownTemplate(text, name));
 }
 
 void TellPageNotWritten(const char* output) {
-  Problem("Couldn't write page " + Quoted(output));
+  EntryProblem("Couldn't write page " + Quoted(output),
+               ExplainingProblems() ? WhyNotWritten(output) : "");
 }
 
 void TellPageAlreadyBeingWritten(const char* output) {
-  Problem("Couldn't write page " + Quoted(output) + ": it is already being written");
+  EntryProblem("Couldn't write page " + Quoted(output) + ": it is already being written");
 }
 
 void TellPageIsAMarkupFile(const char* output) {
-  Problem("Couldn't write page " + Quoted(output) + ": it is a markup file of this build");
+  EntryProblem("Couldn't write page " + Quoted(output) + ": it is a markup file of this build");
+}
+
+void TellPageIsThePageList(const char* output) {
+  EntryProblem("Couldn't write page " + Quoted(output) +
+               ": it is the list of pages that --prune keeps");
 }
 
 void TellMoreNotRead(const char* name) {
-  Problem("Couldn't more the file " + Quoted(name));
+  EntryProblem("Couldn't more the file " + Quoted(name),
+               ExplainingProblems() ? WhyNotRead(name) : "");
 }
 
 void TellMoreAlreadyBeingRead(const char* name) {
-  Problem("Couldn't more the file " + Quoted(name) + ": it is already being read");
+  EntryProblem("Couldn't more the file " + Quoted(name) + ": it is already being read");
 }
 
 void TellMoreTooDeep(const char* name) {
-  Problem("More files nest too deeply at file " + Quoted(name) + "; more files deeper than " +
-          std::to_string(MaxMoreDepth) + " levels are left out");
+  EntryProblem("More files nest too deeply at file " + Quoted(name) +
+               "; more files deeper than " + std::to_string(MaxMoreDepth) +
+               " levels are left out");
 }
 
 void TellIncludeNotRead(const char* name) {
-  Problem("Couldn't include file " + Quoted(name));
+  EntryProblem("Couldn't include file " + Quoted(name),
+               ExplainingProblems() ? WhyNotRead(name) : "");
 }
 
 void TellExpansionsTooDeep(const char* entry) {
-  Problem("Templates nest too deeply at entry " + Quoted(entry) + "; expansions deeper than " +
-          std::to_string(MaxExpansionDepth) + " levels are left out");
+  EntryProblem("Templates nest too deeply at entry " + Quoted(entry) +
+               "; expansions deeper than " + std::to_string(MaxExpansionDepth) +
+               " levels are left out");
+}
+
+void TellPasteOfNothing(XNode* entry, const XNode* directive, const char* attribute) {
+  SayOnErrors(ExplainPasteOfNothing(entry, directive, attribute));
 }
 
 void TellDepfileNotWritten(const char* file) {
-  Problem("Couldn't write depfile " + Quoted(Spelled(file).c_str()));
+  FileProblem(Spelled(file).c_str(), "Couldn't write depfile " + Quoted(Spelled(file).c_str()));
 }
 
 void TellDepfileNameUnheld(const char* file, const char* name) {
-  Problem("Couldn't write depfile " + Quoted(Spelled(file).c_str()) +
-          ": a make rule cannot hold the name " + Quoted(Spelled(name).c_str()));
+  FileProblem(Spelled(file).c_str(), "Couldn't write depfile " + Quoted(Spelled(file).c_str()) +
+                                         ": a make rule cannot hold the name " +
+                                         Quoted(Spelled(name).c_str()));
 }
 
-void ReportReadProblem(const char* name, const ReadReport& report) {
+bool ReportReadProblem(const char* name, const ReadReport& report) {
+  return ReportReadProblem(name, report, nullptr);
+}
+
+bool ReportReadProblem(const char* name, const ReadReport& report, const MarkupPlaces* places) {
   // A line for each thing to tell, in the order in which they stand in the file; of two at
   // one place, the slip comes first, then the cut.
   struct Line {
     long long Offset;
     std::string (*Text)(const char* name, const ReadReport& report);
+    long long At;
+    long long Column;
   };
   Line lines[3];
   int count = 0;
   if (report.Slip != ReadSlip::None)
-    lines[count++] = Line{report.SlipOffset, SlipLine};
+    lines[count++] = Line{report.SlipOffset, SlipLine, report.SlipLine, report.SlipColumn};
   if (report.Cut)
-    lines[count++] = Line{report.CutOffset, CutLine};
+    lines[count++] = Line{report.CutOffset, CutLine, report.CutLine, report.CutColumn};
   if (report.Problem != ReadProblem::None)
-    lines[count++] = Line{report.Offset, ProblemLine};
+    lines[count++] = Line{report.Offset, ProblemLine, report.Line, report.Column};
   std::stable_sort(lines, lines + count,
                    [](const Line& a, const Line& b) { return a.Offset < b.Offset; });
-  for (int i = 0; i != count; ++i)
-    Problem(lines[i].Text(name, report));
+  for (int i = 0; i != count; ++i) {
+    std::string text = lines[i].Text(name, report);
+    Problem(text);
+    bool endsEarly = lines[i].Text == ProblemLine && (report.Problem == ReadProblem::EndsEarly ||
+                                                      report.Problem == ReadProblem::NulByte);
+    bool moreAfterRoot = lines[i].Text == SlipLine && report.Slip == ReadSlip::MoreAfterRoot;
+    // A file that does not begin with a node has no line to point at but its first.
+    long long at = report.Slip == ReadSlip::NoNode && lines[i].Text == SlipLine ? 1 : lines[i].At;
+    SayOnErrors(ExplainReadLine(name, text, at, lines[i].Column, endsEarly, moreAfterRoot,
+                                places));
+  }
+  return count > 0;
 }
 
 void TellUsage(const char* text) {
@@ -465,25 +553,45 @@ void TellPageRemoved(const char* name) {
 }
 
 void TellPageChangedLeft(const char* name) {
-  Problem("Left " + Quoted(name) + " as it is: it changed since pagebuilder wrote it");
+  FileProblem(name, "Left " + Quoted(name) + " as it is: it changed since pagebuilder wrote it");
+}
+
+void TellPageNotTheFileWritten(const char* name) {
+  FileProblem(name, "Left " + Quoted(name) +
+                        " as it is: it is not the file pagebuilder wrote, though it holds the "
+                        "same bytes");
+}
+
+void TellPageOutsideLeft(const char* name) {
+  FileProblem(name, "Left " + Quoted(name) +
+                        " as it is: it is outside the folder the build runs in, and no longer "
+                        "listed");
 }
 
 void TellPageNotRemoved(const char* name) {
-  Problem("Couldn't remove " + Quoted(name) + ", which no page writes any more");
+  FileProblem(name, "Couldn't remove " + Quoted(name) + ", which no page writes any more");
 }
 
 void TellPageListNotRead(const char* list, long long line) {
   std::string where = line > 0 ? " at line " + std::to_string(line) : std::string();
-  Problem("Couldn't read the list of pages " + Quoted(list) + where +
-          "; nothing is removed, and the list is left as it is");
+  FileProblem(list, "Couldn't read the list of pages " + Quoted(list) + where +
+                        "; nothing is removed, and the list is left as it is");
+}
+
+void TellPageListOutdated(const char* list) {
+  FileProblem(list, "The list of pages " + Quoted(list) +
+                        " is of an older format, which does not tell the files written; nothing "
+                        "is removed, and the list is written anew");
 }
 
 void TellPageListNotWritten(const char* list) {
-  Problem("Couldn't write the list of pages " + Quoted(list));
+  FileProblem(list, "Couldn't write the list of pages " + Quoted(list));
 }
 
 void TellOutOfMemory() {
   // A text of its own, with no memory taken to make it: memory has run out.
   static const char line[] = "Out of memory: the build stops here";
   Say(true, line, sizeof line - 1, true);
+  if (ExplainingProblems())
+    std::cerr << "pagebuilder: error: " << line << std::endl;
 }

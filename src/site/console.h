@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "markup/markup_places.h"
 #include "markup/read_report.h"
+#include "markup/xnode.h"
 
 // Every line the build prints on standard output, one function for each kind, so that the
 // wording stands in one place and the lines other than progress are counted. A line end is a
@@ -49,11 +51,17 @@ void TellUnknownTemplate(const char* name);
 void TellPageNotWritten(const char* output);
 void TellPageAlreadyBeingWritten(const char* output);
 void TellPageIsAMarkupFile(const char* output);
+// The page names the list of pages that pruning keeps.
+void TellPageIsThePageList(const char* output);
 void TellMoreNotRead(const char* name);
 void TellMoreAlreadyBeingRead(const char* name);
 void TellMoreTooDeep(const char* name);
 void TellIncludeNotRead(const char* name);
 void TellExpansionsTooDeep(const char* entry);
+// The entry lacks the attribute that a paste of Templates writes, `directive`: told, when
+// problems are explained, on standard error alone, as a warning that is not counted, since a
+// paste of an attribute the entry lacks writes nothing, as the markup allows.
+void TellPasteOfNothing(XNode* entry, const XNode* directive, const char* attribute);
 // After the build: the depfile `file` cannot be written (its folder is missing, say).
 void TellDepfileNotWritten(const char* file);
 // After the build: the depfile `file` is not written, as a make rule cannot hold `name`.
@@ -61,8 +69,12 @@ void TellDepfileNameUnheld(const char* file, const char* name);
 
 // Tells what kept the reader from reading all of the file `name` as it stands, where it
 // first cut a text too long to keep, and the first slip in it, a line each in the order in
-// which they stand in the file; prints nothing when all was read whole and as meant.
-void ReportReadProblem(const char* name, const ReadReport& report);
+// which they stand in the file; prints nothing when all was read whole and as meant. Gives
+// whether it told anything.
+bool ReportReadProblem(const char* name, const ReadReport& report);
+// The same, telling too where the fault lies, as `places` tell when they were kept (null when
+// they were not), when problems are explained.
+bool ReportReadProblem(const char* name, const ReadReport& report, const MarkupPlaces* places);
 
 // Tells that memory ran out and the build stops, ending whatever line is open.
 void TellOutOfMemory();
@@ -73,11 +85,20 @@ void TellPageRemoved(const char* name);
 // The lines below tell of something kept from pruning, and are counted. The file changed
 // since this program wrote it (or is no plain file now), so it is no longer its to remove.
 void TellPageChangedLeft(const char* name);
+// The file holds what was written, but is not the file written: another file, or one whose
+// status changed since (a copy, a file restored from a backup, a line of the list forged).
+void TellPageNotTheFileWritten(const char* name);
+// The name leads out of the folder the build runs in, so it is nothing pruning may remove,
+// and it is no longer listed.
+void TellPageOutsideLeft(const char* name);
 // The file still holds what was written, but the system would not open or remove it.
 void TellPageNotRemoved(const char* name);
 // The list of pages written could not be read (at `line`, or as a file at all when 0), so
 // nothing is removed, and the list is left as it is.
 void TellPageListNotRead(const char* list, long long line);
+// The list of pages written is of the earlier version, which tells no file's identity, so
+// nothing is removed, and the list is written anew.
+void TellPageListOutdated(const char* list);
 // The list of pages written could not be written.
 void TellPageListNotWritten(const char* list);
 

@@ -1,6 +1,7 @@
 #include "site/include_cache.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 
 namespace {
@@ -62,9 +63,20 @@ bool KeepInclude(const char* name, const FileStatus& read, const char* bytes, st
   std::size_t replaced = found == includes.ByName.end() ? 0 : found->second.Bytes.size();
   if (read.Size != size || !MayKeep(read, includes.Held - replaced))
     return false;
-  KeptFile& kept = found == includes.ByName.end() ? includes.ByName[name] : found->second;
-  kept.Look = read;
-  kept.Bytes.assign(bytes, size);
+  // Keeping only saves later reads: with no memory left to keep the file in, it is read again
+  // at its next include, and the build goes on.
+  try {
+    if (found == includes.ByName.end())
+      found = includes.ByName.emplace(name, KeptFile()).first;
+    found->second.Bytes.assign(bytes, size);
+  } catch (const std::bad_alloc&) {
+    if (found != includes.ByName.end()) {
+      includes.Held -= replaced;
+      includes.ByName.erase(found);
+    }
+    return false;
+  }
+  found->second.Look = read;
   includes.Held += size - replaced;
   return true;
 }

@@ -7,11 +7,14 @@
 #include "site/build_record.h"
 #include "site/console.h"
 #include "site/done_trees.h"
+#include "site/entry_places.h"
 #include "site/file_identity.h"
 #include "site/files_in_use.h"
 #include "site/include_cache.h"
+#include "site/located_lines.h"
 #include "site/page_bytes.h"
 #include "site/page_output.h"
+#include "site/source_lines.h"
 #include "site/template_index.h"
 
 namespace {
@@ -34,10 +37,14 @@ void StartAfresh(const BuildSettings& settings) {
   ForgetAllIncludes();
   ForgetFolders();
   ForgetMarkupFilesRead();
+  NotePageList(settings.PageList);
   StartRecording(settings.Record);
   QuietConsole(settings.Quiet);
   KeepUnchangedPages(settings.KeepUnchanged);
   StopWhenAsked(settings.Stop);
+  ExplainProblems(settings.Explain);
+  ForgetPlaces();
+  ForgetSourceLines();
 }
 
 // Returns whether the build ran to its end.
@@ -45,30 +52,40 @@ bool Build() {
   TellStart();
   ReadReport report;
   RecordInput("template.xml");
-  if (!Templates.LoadFromFile("template.xml", report)) {
+  // Where the nodes stand is kept only to tell where problems lie.
+  bool explain = ExplainingProblems();
+  auto templatePlaces = explain ? std::make_unique<MarkupPlaces>() : nullptr;
+  if (!Templates.LoadFromFile("template.xml", report, templatePlaces.get())) {
     TellNoTemplateFile();
     return true;
   }
   NoteMarkupFileRead("template.xml");
   RecordMarkupFile("template.xml");
-  ReportReadProblem("template.xml", report);
+  ReportReadProblem("template.xml", report, templatePlaces.get());
+  KeepTemplatePlaces(std::move(templatePlaces));
   IndexTemplates();
   TellTemplatesLoaded();
   auto pages = std::make_unique<XNode>();
   RecordInput("page.xml");
-  if (!pages->LoadFromFile("page.xml", report)) {
+  MarkupPlaces places;
+  if (!pages->LoadFromFile("page.xml", report, explain ? &places : nullptr)) {
     TellNoPageFile();
     ForgetTemplates();
     return true;
   }
   NoteMarkupFileRead("page.xml");
   RecordMarkupFile("page.xml");
-  ReportReadProblem("page.xml", report);
+  if (ReportReadProblem("page.xml", report, explain ? &places : nullptr))
+    RecordPageFileFault();
   TellPagesLoaded();
   {
     FileBeingRead reading("page.xml");
-    for (int i = 0; i != pages->SubNodes.MemberCount; ++i)
+    PlacedFile placed("page.xml", pages.get(), explain ? &places : nullptr);
+    SubEntries entries(pages.get());
+    for (int i = 0; i != pages->SubNodes.MemberCount; ++i) {
+      entries.Next(i);
       Process(pages->SubNodes.Axs(i));
+    }
   }
   DoneWithTree(std::move(pages));
   ForgetTemplates();
@@ -103,6 +120,7 @@ BuildOutcome RunBuild(const BuildSettings& settings) {
     std::set_new_handler(handler);
     outcome.OutOfMemory = true;
     outcome.ProblemsTold = ProblemsTold() - toldBefore;
+    outcome.PageFileFault = PageFileFaultRecorded();
     return outcome;
   }
   std::set_new_handler(handler);
@@ -110,6 +128,7 @@ BuildOutcome RunBuild(const BuildSettings& settings) {
   if (!TreesLeftAtExit())
     ReleaseDoneTrees();
   outcome.ProblemsTold = ProblemsTold() - toldBefore;
+  outcome.PageFileFault = PageFileFaultRecorded();
   return outcome;
 }
 

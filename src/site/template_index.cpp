@@ -64,7 +64,8 @@ Layout Compile(XNode& templateNode) {
     if (kind == DirectiveKind::Raw && length == 0)
       continue;
     XNode* block = kind == DirectiveKind::If ? node : nullptr;
-    layout.Directives.push_back(Directive{kind, value ? value->Chars : nullptr, length, block});
+    layout.Directives.push_back(
+        Directive{kind, value ? value->Chars : nullptr, length, block, node});
   }
   return layout;
 }

@@ -25,6 +25,8 @@ struct Directive {
   std::size_t Length;
   // The if node itself, whose sub-nodes are its block.
   XNode* Block;
+  // The directive's node, for telling where it stands.
+  const XNode* Node;
 };
 
 // The directives of one template node, or of one if block.

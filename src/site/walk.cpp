@@ -7,7 +7,9 @@
 #include "site/console.h"
 #include "site/deeper.h"
 #include "site/done_trees.h"
+#include "site/entry_places.h"
 #include "site/files_in_use.h"
+#include "site/located_lines.h"
 #include "site/page_output.h"
 #include "site/template_index.h"
 
@@ -31,11 +33,13 @@ void BuildPage(XNode* entry) {
   // Opening a file that a page around this one is writing would empty it, and that page
   // would then write over this one; such a page is expanded but not written. Every page
   // around it counts, whether or not the one directly outside could open its own file.
-  // A page over a markup file of the build would replace the site's own source.
+  // A page over a markup file of the build would replace the site's own source, and one over
+  // the list of pages that pruning keeps would lose what the builds before wrote.
   FileIdentity identity = IdentifyPageFile(*output);
   bool markup = IsMarkupFileRead(identity);
-  bool taken = !markup && IsBeingWritten(identity);
-  BeginPage(*output, identity, !markup && !taken);
+  bool list = !markup && IsPageList(identity);
+  bool taken = !markup && !list && IsBeingWritten(identity);
+  BeginPage(*output, identity, !markup && !list && !taken);
   XNode* layout = FindTemplate("page");
   if (layout)
     Process(entry, layout);
@@ -45,6 +49,9 @@ void BuildPage(XNode* entry) {
   } else if (markup) {
     EndPageUntold();
     TellPageIsAMarkupFile(*output);
+  } else if (list) {
+    EndPageUntold();
+    TellPageIsThePageList(*output);
   } else if (taken) {
     EndPageUntold();
     TellPageAlreadyBeingWritten(*output);
@@ -61,8 +68,10 @@ void WalkMoreFile(XNode* entry) {
   Str* name = RequiredAttribute(entry, "value");
   if (name == nullptr)
     return;
+  // A more file left unread, or read in part, leaves its pages unseen.
   if (MoreDepth >= MaxMoreDepth) {
     TellMoreTooDeep(*name);
+    RecordPageFileFault();
     return;
   }
   RecordInput(*name);
@@ -74,18 +83,27 @@ void WalkMoreFile(XNode* entry) {
   ReadReport report;
   FileStatus look;
   LookBeforeReading(*name, look);
-  if (!pages->LoadFromFile(*name, report)) {
+  // Where the nodes stand is kept only to tell where problems lie; entries of a more file are
+  // placed in it.
+  auto places = ExplainingProblems() ? std::make_unique<MarkupPlaces>() : nullptr;
+  if (!pages->LoadFromFile(*name, report, places.get())) {
     TellMoreNotRead(*name);
+    RecordPageFileFault();
     return;
   }
   NoteMarkupFileRead(*name);
   RecordMarkupFile(*name);
-  ReportReadProblem(*name, report);
+  if (ReportReadProblem(*name, report, places.get()))
+    RecordPageFileFault();
   {
     FileBeingRead reading(*name);
     Deeper deeper(MoreDepth);
-    for (int i = 0; i != pages->SubNodes.MemberCount; ++i)
+    PlacedFile placed(*name, pages.get(), places.get());
+    SubEntries entries(pages.get());
+    for (int i = 0; i != pages->SubNodes.MemberCount; ++i) {
+      entries.Next(i);
       Process(pages->SubNodes.Axs(i));
+    }
   }
   DoneWithTree(std::move(pages));
 }
@@ -111,6 +129,7 @@ void Process(XNode* entry) {
   if (StopAsked() && !PageBeingBuilt())
     return;
   ReleaseDoneTrees();
+  PlacedEntry placed(entry);
   if (entry->Name == "page") {
     BuildPage(entry);
   } else if (entry->Name == "more") {

@@ -43,6 +43,9 @@ TEST(MakeRule, WritesEachNameSoThatMakeReadsItBack) {
       {"export", "export", "export"},
       {"a(b)c", "a(b)c", "a(b)c"},
       {"a~b", "a~b", "a~b"},
+      // A name that begins with "." is plain unless make takes it for a target of its own.
+      {".htaccess", ".htaccess", ".htaccess"},
+      {"./a.html", "./a.html", "./a.html"},
       {"d\xc3\xa9j\xc3\xa0 vu.html", "d\xc3\xa9j\xc3\xa0\\ vu.html",
        "d\xc3\xa9j\xc3\xa0\\ vu.html"},
   };
@@ -89,6 +92,46 @@ TEST(MakeRule, TellsTheNamesThatARuleCannotHold) {
       {" a", true},
       {"a\\b", true},
       {"a\x01\x0b\x0c.b", true},
+      // make drops a leading "./", and the slashes after it, from every name: these are empty.
+      {"./", false},
+      {".//", false},
+      {"././", false},
+      {"./a", true},
+      {".", true},
+      {"..", true},
+      // make takes these for targets of its own, whose rules change how it reads the whole
+      // Makefile, or whose recipes it runs when the file is missing; a leading "./" does not
+      // help, as make drops it before it looks.
+      {".IGNORE", false},
+      {".SILENT", false},
+      {".POSIX", false},
+      {".ONESHELL", false},
+      {".SECONDARY", false},
+      {".PHONY", false},
+      {".SUFFIXES", false},
+      {".DELETE_ON_ERROR", false},
+      {".NOTINTERMEDIATE", false},
+      {"./.IGNORE", false},
+      {".//./.PHONY", false},
+      {".c", false},
+      {".sh", false},
+      {".C", false},
+      {".c.o", false},
+      {".texinfo.info", false},
+      {".y.ln", false},
+      {"./.c.o", false},
+      // Others that begin with "." are plain names to make.
+      {".htaccess", true},
+      {".Ignore", true},
+      {".IGNORE.html", true},
+      {"..IGNORE", true},
+      {"sub/.IGNORE", true},
+      {"sub/.c.o", true},
+      {"IGNORE", true},
+      {".c.html", true},
+      {".html.o", true},
+      {".cc.", true},
+      {".c.o.h", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,6 +196,24 @@ TEST(MakeRule, ComposesOneRuleAndAnEmptyRuleForEachPrerequisite) {
        "",
        "x;y"},
       {"a target is looked at before the prerequisites", {"~a.html"}, {"x;y"}, "", "~a.html"},
+      {"names that make reads as one are listed once, as first met",
+       {"a.html", "./a.html", "b.html"},
+       {"./b.html", "./head.html", ".//head.html", "head.html", "sub/../head.html"},
+       "a.html b.html: \\\n ./head.html \\\n sub/../head.html\n\n./head.html:\n"
+       "sub/../head.html:\n",
+       ""},
+      {"a prerequisite that make takes for a target of its own",
+       {"a.html"},
+       {"template.xml", ".htaccess", "./.IGNORE", "page.xml"},
+       "",
+       "./.IGNORE"},
+      {"a target that make takes for one of its own", {"a.html", ".c.o"}, {"x"}, "", ".c.o"},
+      {"the one target that make takes for one of its own", {".PHONY"}, {"x"}, "", ".PHONY"},
+      {"a name that begins with a dot, which make takes as it stands",
+       {".htaccess"},
+       {".nav.html"},
+       ".htaccess: \\\n .nav.html\n\n.nav.html:\n",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

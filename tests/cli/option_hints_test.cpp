@@ -60,6 +60,16 @@ TEST(OptionHints, FindsTheNameASlipIsOf) {
       {"-hv", ""},
       {"--helpme", ""},
       {"--stirct-", ""},
+      // Two edits are too many, whichever they are: two letters changed, a swap of letters
+      // that are not neighbours, a swap and a change, a change and a letter added.
+      {"--srxict", ""},
+      {"--sxtict", ""},
+      {"--scritt", ""},
+      {"--stcirt", ""},
+      {"--srtice", ""},
+      {"--tsricx", ""},
+      {"--strixtx", ""},
+      {"--strctx", ""},
       {"--frobnicate", ""},
       {"--", ""},
       {"", ""},

@@ -73,6 +73,153 @@ TEST(Options, ReadsEachOptionInEachOfItsForms) {
   }
 }
 
+TEST(Options, ReadsTheValuesOfTheOptionsThatTakeOne) {
+  struct Case {
+    std::vector<const char*> arguments;
+    int jobs;
+    const char* depfile;
+    const char* target;
+  };
+  const Case cases[] = {
+      {{"-j", "1"}, 1, "", ""},
+      {{"-j4"}, 4, "", ""},
+      {{"--jobs=8"}, 8, "", ""},
+      {{"--jobs", "2"}, 2, "", ""},
+      // The top of the range is taken, in each form.
+      {{"-j", "64"}, 64, "", ""},
+      {{"-j64"}, 64, "", ""},
+      {{"--jobs=64"}, 64, "", ""},
+      {{"-j", "064"}, 64, "", ""},
+      {{"--depfile=site.d"}, 0, "site.d", ""},
+      {{"--depfile", "site.d"}, 0, "site.d", ""},
+      {{"--depfile", "--strict"}, 0, "--strict", ""},
+      {{"--depfile=d", "--depfile-target=stamp"}, 0, "d", "stamp"},
+      {{"--depfile-target", "stamp", "--depfile", "d"}, 0, "d", "stamp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.arguments));
+    Options options = Parse(c.arguments);
+    EXPECT_EQ(options.Error, "");
+    EXPECT_EQ(options.Jobs, c.jobs);
+    EXPECT_EQ(options.Depfile, c.depfile);
+    EXPECT_EQ(options.DepfileTarget, c.target);
+  }
+}
+
+TEST(Options, RefusesAValueOutOfItsRange) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"-j", "65"}, "pagebuilder: option '-j' takes a count of threads from 1 to 64, not '65'"},
+      {{"-j65"}, "pagebuilder: option '-j' takes a count of threads from 1 to 64, not '65'"},
+      {{"--jobs=65"},
+       "pagebuilder: option '--jobs' takes a count of threads from 1 to 64, not '65'"},
+      {{"-j", "0"}, "pagebuilder: option '-j' takes a count of threads from 1 to 64, not '0'"},
+      {{"-j", "640"}, "pagebuilder: option '-j' takes a count of threads from 1 to 64, not '640'"},
+      {{"-j", "-1"}, "pagebuilder: option '-j' takes a count of threads from 1 to 64, not '-1'"},
+      {{"-j", "4x"}, "pagebuilder: option '-j' takes a count of threads from 1 to 64, not '4x'"},
+      {{"-j"}, "pagebuilder: option '-j' needs a count of threads"},
+      {{"--jobs="}, "pagebuilder: option '--jobs' needs a count of threads"},
+      {{"--depfile="}, "pagebuilder: option '--depfile' needs a file"},
+      {{"--depfile", ""}, "pagebuilder: option '--depfile' needs a file"},
+      {{"--depfile"}, "pagebuilder: option '--depfile' needs a file"},
+      {{"--depfile=d", "--depfile-target="}, "pagebuilder: option '--depfile-target' needs a name"},
+      {{"--depfile-target=stamp"},
+       "pagebuilder: option '--depfile-target' names the target of a depfile: give --depfile "
+       "too"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.arguments));
+    Options options = Parse(c.arguments);
+    EXPECT_EQ(options.Error, std::string(c.error) + "; see 'pagebuilder --help'");
+  }
+}
+
+// A long option may be shortened to a beginning that no other long option shares.
+TEST(Options, TakesAnUnambiguousBeginningOfALongOption) {
+  struct Case {
+    std::vector<const char*> arguments;
+    // What the same command line spelled out in full gives.
+    std::vector<const char*> inFull;
+  };
+  const Case cases[] = {
+      {{"--dir=blog"}, {"--directory=blog"}},
+      {{"--dir", "blog"}, {"--directory", "blog"}},
+      {{"--di=a", "--directory=b"}, {"--directory=a", "--directory=b"}},
+      {{"--str"}, {"--strict"}},
+      {{"--s"}, {"--strict"}},
+      {{"--keep"}, {"--keep-unchanged"}},
+      {{"--q"}, {"--quiet"}},
+      {{"--wat"}, {"--watch"}},
+      {{"--pr"}, {"--prune"}},
+      {{"--j=3"}, {"--jobs=3"}},
+      {{"--jo", "64"}, {"--jobs", "64"}},
+      {{"--he"}, {"--help"}},
+      {{"--vers"}, {"--version"}},
+      // An option's whole name is that option, even where it begins a longer one.
+      {{"--depfile=d"}, {"--depfile=d"}},
+      {{"--depfile", "d", "--depfile-t", "stamp"}, {"--depfile=d", "--depfile-target=stamp"}},
+      {{"--depfile-=d", "--depfile=e"}, {"--depfile-target=d", "--depfile=e"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.arguments));
+    Options options = Parse(c.arguments);
+    Options inFull = Parse(c.inFull);
+    EXPECT_EQ(inFull.Error, "");
+    EXPECT_EQ(options.Error, "");
+    EXPECT_EQ(options.Directories, inFull.Directories);
+    EXPECT_EQ(options.Strict, inFull.Strict);
+    EXPECT_EQ(options.KeepUnchanged, inFull.KeepUnchanged);
+    EXPECT_EQ(options.Quiet, inFull.Quiet);
+    EXPECT_EQ(options.Watch, inFull.Watch);
+    EXPECT_EQ(options.Prune, inFull.Prune);
+    EXPECT_EQ(options.Jobs, inFull.Jobs);
+    EXPECT_EQ(options.Help, inFull.Help);
+    EXPECT_EQ(options.Version, inFull.Version);
+    EXPECT_EQ(options.Depfile, inFull.Depfile);
+    EXPECT_EQ(options.DepfileTarget, inFull.DepfileTarget);
+  }
+}
+
+// A shortened option is told by its whole name; one that could be several, with each.
+TEST(Options, TellsAShortenedOptionByItsWholeName) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--dep=x"},
+       "pagebuilder: option '--dep=x' is ambiguous (could be '--depfile' or '--depfile-target')"},
+      {{"--d", "blog"},
+       "pagebuilder: option '--d' is ambiguous (could be '--directory', '--depfile' or "
+       "'--depfile-target')"},
+      {{"--str=yes"}, "pagebuilder: option '--strict' takes no value"},
+      {{"--he="}, "pagebuilder: option '--help' takes no value"},
+      {{"--dir"}, "pagebuilder: option '--directory' needs a folder"},
+      {{"--dir="}, "pagebuilder: option '--directory' needs a folder"},
+      {{"--jo=65"}, "pagebuilder: option '--jobs' takes a count of threads from 1 to 64, not '65'"},
+      {{"--depfile-t=stamp"},
+       "pagebuilder: option '--depfile-target' names the target of a depfile: give --depfile "
+       "too"},
+      // Only a long option is shortened, only from its start, and only in its own letters.
+      {{"--"}, ""},
+      {{"--=x"}, "pagebuilder: unknown option '--=x'"},
+      {{"-dir=blog"}, "pagebuilder: unknown option '-dir=blog'"},
+      {{"--rect"}, "pagebuilder: unknown option '--rect'"},
+      {{"--Dir=blog"}, "pagebuilder: unknown option '--Dir=blog'"},
+      {{"--directoryx=blog"},
+       "pagebuilder: unknown option '--directoryx=blog' (did you mean '--directory'?)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.arguments));
+    std::string expected =
+        *c.error != '\0' ? std::string(c.error) + "; see 'pagebuilder --help'" : "";
+    EXPECT_EQ(Parse(c.arguments).Error, expected);
+  }
+}
+
 TEST(Options, NamesWhatItCannotFollowAndPointsAtHelp) {
   struct Case {
     std::vector<const char*> arguments;
@@ -128,6 +275,9 @@ TEST(Options, HintsAtTheOptionASlipIsOf) {
       {{"-x"}, "pagebuilder: unknown option '-x'"},
       {{"-hv"}, "pagebuilder: unknown option '-hv'"},
       {{"--frobnicate"}, "pagebuilder: unknown option '--frobnicate'"},
+      // Two edits from an option are too far for a hint.
+      {{"--srxict"}, "pagebuilder: unknown option '--srxict'"},
+      {{"--scritt"}, "pagebuilder: unknown option '--scritt'"},
       // The first fault is told, with its own hint.
       {{"--strict", "--verison", "-c"},
        "pagebuilder: unknown option '--verison' (did you mean '--version'?)"},
@@ -142,13 +292,14 @@ TEST(Options, HintsAtTheOptionASlipIsOf) {
 TEST(Options, HintsAtEachListedOption) {
   for (std::string name : OptionNames()) {
     std::string slip = name;
-    // A short option's letter in the other case; a long option's last letter dropped.
+    // A short option's letter in the other case; a long option's first letter dropped (its
+    // last dropped would be a beginning of it, which is taken for the option).
     if (slip.size() == 2) {
       const int letter = static_cast<unsigned char>(slip[1]);
       slip[1] =
           static_cast<char>(std::isupper(letter) ? std::tolower(letter) : std::toupper(letter));
     } else {
-      slip.pop_back();
+      slip.erase(2, 1);
     }
     SCOPED_TRACE(slip);
     std::string error = Parse({slip.c_str()}).Error;

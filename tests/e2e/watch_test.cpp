@@ -29,6 +29,7 @@
 #include <unistd.h>
 #endif
 
+#include "named_pipe.h"
 #include "temp_folder.h"
 #include "text_stream.h"
 #include "watched_program.h"
@@ -143,6 +144,45 @@ TEST_F(WatchTest, RebuildsAfterAnEditInPlace) {
                                 Build({"a.html", "b.html"})));
 }
 
+// One ">" written "/>" on a page entry with sub-entries leaves its closing tag to close the
+// root early, and the pages after it unread: the build that tells of it prunes nothing, and
+// the build after the mend prunes as ever.
+TEST_F(WatchTest, PrunesNothingAfterAnEditThatEndsPageXmlEarly) {
+  const std::string pages =
+      "<pages>\n"
+      "  <page output=\"a.html\">\n"
+      "    <text value=\"a\" />\n"
+      "  </page>\n"
+      "  <page output=\"b.html\"><text value=\"b\" /></page>\n"
+      "  <page output=\"c.html\"><text value=\"c\" /></page>\n"
+      "</pages>\n";
+  Write("page.xml", pages);
+  Watch({"--prune"});
+  std::string slipped = pages;
+  slipped.replace(slipped.find("a.html\">"), 8, "a.html\"/>");
+  Write("page.xml", slipped);
+  AwaitBuilds(2);
+  EXPECT_EQ(Read("b.html"), AsTextStream("<p>b</p>\n"));
+  EXPECT_EQ(Read("c.html"), AsTextStream("<p>c</p>\n"));
+  Write("page.xml", pages.substr(0, pages.find("  <page output=\"c.html\"")) + "</pages>\n");
+  AwaitBuilds(3);
+  EXPECT_FALSE(fs::exists(folder / "c.html"));
+  EXPECT_EQ(Finish(),
+            AsTextStream(Build({"a.html", "b.html", "c.html"}) + Rebuilding("page.xml") +
+                         "go\nTemplate Loaded...\nMarkup in 'page.xml' has more after its root "
+                         "node at line 5; a file holds one node, and the rest is not read\n"
+                         // A watch tells where the fault lies, as --explain does.
+                         "page.xml:5:3: error: Markup in 'page.xml' has more after its root node "
+                         "at line 5; a file holds one node, and the rest is not read\n"
+                         "page.xml:4:3: error: the root node closes here, at '</page>'\n"
+                         "  hint: '</page>' at line 4 has no opening tag of its own: it closed "
+                         "the node 'pages' of line 1, and each closing tag after it closed the "
+                         "node around the one it names\n"
+                         "Pages Loaded...\nBuilding page 'a.html'... done\n" + BuildDone +
+                         Rebuilding("page.xml") + Build({"a.html", "b.html"}) +
+                         "Removed 'c.html', which no page writes any more\n"));
+}
+
 TEST_F(WatchTest, RebuildsAfterASaveByRename) {
   Watch();
   SaveByRename("template.xml",
@@ -205,6 +245,9 @@ TEST_F(WatchTest, RebuildsWhenAMissingIncludeIsMade) {
   EXPECT_EQ(Read("a.html"), AsTextStream("<p>made</p>\n"));
   EXPECT_EQ(Finish(),
             AsTextStream(Build({"Building page 'a.html'...Couldn't include file 'later/part.html'\n"
+                             // A watch tells where each problem lies, on standard error.
+                             "page.xml:1:30: error: Couldn't include file 'later/part.html': "
+                             "the folder 'later' does not exist\n"
                              " done"}) +
                       Rebuilding("later/part.html") + Build({"a.html"})));
 }
@@ -216,7 +259,10 @@ TEST_F(WatchTest, RebuildsWhenAnIncludeIsRemoved) {
   EXPECT_EQ(Read("a.html"), AsTextStream("<p></p>\n"));
   EXPECT_EQ(Finish(),
             AsTextStream(Build({"a.html", "b.html"}) + Rebuilding("part.html") +
-                      Build({"Building page 'a.html'...Couldn't include file 'part.html'\n done",
+                      Build({"Building page 'a.html'...Couldn't include file 'part.html'\n"
+                             "page.xml:2:25: error: Couldn't include file 'part.html': it does "
+                             "not exist\n"
+                             " done",
                              "b.html"})));
 }
 
@@ -226,11 +272,18 @@ TEST_F(WatchTest, WaitsForMissingInputs) {
   fs::remove(folder / "template.xml");
   fs::remove(folder / "page.xml");
   ASSERT_TRUE(program.Start(Program(), {"--watch"}, folder));
-  const std::string noTemplates = "go\nNo template.xml file found!\n";
+  // A watch tells where each problem lies, on standard error.
+  const std::string noTemplates =
+      "go\nNo template.xml file found!\ntemplate.xml: error: No template.xml file found!\n"
+      "  hint: pagebuilder reads it from the folder it builds in, and 'template.xml' there: it "
+      "does not exist\n";
   ASSERT_TRUE(program.WaitFor(AsTextStream(noTemplates), 1, Generous)) << program.Console();
   std::this_thread::sleep_for(Tick);
   Write("template.xml", Templates);
-  const std::string noPages = "go\nTemplate Loaded...\nNo page.xml file found!\n";
+  const std::string noPages =
+      "go\nTemplate Loaded...\nNo page.xml file found!\npage.xml: error: No page.xml file "
+      "found!\n  hint: pagebuilder reads it from the folder it builds in, and 'page.xml' there: "
+      "it does not exist\n";
   ASSERT_TRUE(program.WaitFor(AsTextStream(noPages), 1, Generous)) << program.Console();
   Write("page.xml", "<pages><page output=\"a.html\"><text value=\"here\" /></page></pages>");
   AwaitBuilds(1);
@@ -317,8 +370,10 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
     // A fresh process's console, on the sites as they stand.
     auto freshConsole = [&]() {
       WatchedProgram once;
+      // What a watch takes by default: unchanged pages left alone, problems explained.
       std::vector<std::string> onceArguments = arguments;
       onceArguments.push_back("--keep-unchanged");
+      onceArguments.push_back("--explain");
       EXPECT_TRUE(once.Start(Program(), onceArguments, fresh));
       EXPECT_EQ(once.WaitForExit(Generous), 0);
       return once.Console();
@@ -387,65 +442,6 @@ TEST_F(WatchTest, AnInterruptBetweenBuildsEndsTheWatchAtOnce) {
     EXPECT_EQ(watch.Console(), Build({"a.html", "b.html"}));
   }
 }
-
-// A named pipe as a page's file: opening it waits for a reader, and writing into it waits
-// once the pipe is full. Read by a test, it tells when the build is in that page.
-class Fifo {
- public:
-  explicit Fifo(const fs::path& path) : path_(path) { created_ = mkfifo(path.c_str(), 0666) == 0; }
-  ~Fifo() { Close(); }
-  bool Created() const { return created_; }
-
-  // Opens the reading end, which takes no writer.
-  bool Open() {
-    descriptor_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    return descriptor_ >= 0;
-  }
-
-  // Waits up to `timeout` for the writer to have written something.
-  bool AwaitBytes(milliseconds timeout) {
-    pollfd wait = {descriptor_, POLLIN, 0};
-    return poll(&wait, 1, static_cast<int>(timeout.count())) == 1 && (wait.revents & POLLIN) != 0;
-  }
-
-  // Reads until the writer closes its end, up to `timeout` in all; the bytes, and whether it
-  // closed. Linux tells a reader that the writer left only once one came.
-  bool ReadToEnd(milliseconds timeout, std::string& bytes) {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-      auto left = std::chrono::duration_cast<milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0)
-        return false;
-      pollfd wait = {descriptor_, POLLIN, 0};
-      if (poll(&wait, 1, static_cast<int>(left.count())) <= 0)
-        continue;
-      char block[65536];
-      ssize_t got = read(descriptor_, block, sizeof block);
-      if (got > 0)
-        bytes.append(block, static_cast<std::size_t>(got));
-      else if (got == 0 || (wait.revents & POLLHUP) != 0)
-        return true;
-    }
-  }
-
-  // Opens, reads to the end and closes: one build's page.
-  bool ReadPage(milliseconds timeout, std::string& bytes) {
-    bool read = Open() && ReadToEnd(timeout, bytes);
-    Close();
-    return read;
-  }
-
-  void Close() {
-    if (descriptor_ >= 0)
-      close(descriptor_);
-    descriptor_ = -1;
-  }
-
- private:
-  fs::path path_;
-  bool created_ = false;
-  int descriptor_ = -1;
-};
 
 const char* const PagesAroundAPipe =
     "<pages>\n"

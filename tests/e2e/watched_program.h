@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,8 +29,16 @@ class WatchedProgram {
   // did not by then, or the program ended before.
   bool WaitFor(const std::string& text, int times, std::chrono::milliseconds timeout);
 
+  // Waits up to `timeout` for `done` to hold of the console printed so far; false when it did
+  // not by then, or the program ended before.
+  bool WaitUntil(const std::function<bool(const std::string& console)>& done,
+                 std::chrono::milliseconds timeout);
+
   // What the program printed so far.
   std::string Console();
+
+  // The program's process: its id on POSIX systems, its handle on Windows; -1 before it starts.
+  std::intptr_t Process() const { return process_; }
 
   // Sends the signal `signal` (SIGINT, SIGTERM); false where signals cannot be sent.
   bool Signal(int signal);

@@ -11,6 +11,7 @@
 
 #include "markup/tree_dump.h"
 #include "markup/xnode.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -165,23 +166,10 @@ const char* const WorkedExampleText =
     "\t</page>\n"
     "</xml>\n";
 
-class SaveToFile : public ::testing::Test {
+// Each test writes in a fresh folder of its own, so that test runs at once never meet.
+class SaveToFile : public TempFolderTest {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("pagebuilder-save-" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-  static std::string Bytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-  }
-  fs::path folder;
+  static std::string Bytes(const fs::path& path) { return ReadAll(path); }
 };
 
 TEST_F(SaveToFile, WritesTheWorkedExample) {

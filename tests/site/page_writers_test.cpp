@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "site/page_output.h"
@@ -74,6 +75,43 @@ TEST_F(PagesOnThreadsTest, WriteWhatPagesWrittenInTurnWrite) {
       EXPECT_EQ(onThreads, inTurn);
     }
   }
+}
+
+// A page's line ends as soon as its write is known: once a writer has written it, the end of
+// a page after it tells its line, long before the build ends and with far fewer pages in
+// flight than make the builder wait.
+TEST_F(PagesOnThreadsTest, TellPagesWrittenAsLaterPagesEnd) {
+  std::ostringstream console;
+  std::streambuf* standardOutput = std::cout.rdbuf(console.rdbuf());
+  WritePagesOnThreads(2);
+  auto endPage = [this](int number) {
+    std::string name = "p" + std::to_string(number) + ".html";
+    BeginPage(Path(name).c_str(), true);
+    WriteToPage(name.data(), name.size());
+    EndPageTelling(name.c_str());
+  };
+  // Enough pages that the writers are woken for them, and a wait until they have written the
+  // first: its line is then told by a page's end, whenever the writer hands the page back.
+  const int first = 16;
+  for (int i = 1; i <= first; ++i)
+    endPage(i);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ReadAll(folder / "p1.html") != "p1.html" && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  int ended = first;
+  while (console.str().empty() && ended < 100) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    endPage(++ended);
+  }
+  std::string toldBeforeTheEnd = console.str();
+  WritePagesInTurn();
+  std::cout.rdbuf(standardOutput);
+  EXPECT_EQ(toldBeforeTheEnd.substr(0, 6), " done\n");
+  EXPECT_LT(ended, 100);
+  std::string all;
+  for (int i = 0; i != ended; ++i)
+    all += " done\n";
+  EXPECT_EQ(console.str(), all);
 }
 
 // Without kept pages, a page's file is written whenever the page ends, also on this thread

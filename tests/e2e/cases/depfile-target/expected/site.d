@@ -2,9 +2,11 @@ stamp: \
  template.xml \
  page.xml \
  head.html \
- index.html
+ index.html \
+ about.html
 
 template.xml:
 page.xml:
 head.html:
 index.html:
+about.html:
