@@ -165,6 +165,7 @@ def main():
         for thread in threads:
             thread.start()
         flat_from = None
+        rebuilt = 0
         for rev in range(1, args.rebuilds + 1):
             if time.monotonic() - started > BOUND_SECONDS:
                 print("soak: stopped at its bound of %d s after %d rebuilds" %
@@ -172,9 +173,9 @@ def main():
                 break
             write(site, "rev.inc", "<p>rev %d</p>\n" % rev)
             served.wait_for_build()
-            if rev == min(5, args.rebuilds):
+            rebuilt = rev
+            if rev == min(5, args.rebuilds) or flat_from is None:
                 flat_from = (served.open_count(), served.memory_kib())
-        rebuilt = rev
         # The last build's pages, fetched a while longer.
         time.sleep(0.5)
         flat_to = (served.open_count(), served.memory_kib())
