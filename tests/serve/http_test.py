@@ -2,6 +2,7 @@
 answers, its ports, its event stream, the wait for a build, slow and broken clients, and its
 end. Run as: PAGEBUILDER_SERVE=... PAGEBUILDER=... python3 http_test.py [TestCase...]"""
 
+import http.client
 import json
 import os
 import re
@@ -568,6 +569,21 @@ class SlowClients(SiteTest):
                 pass
         self.assertNotIn(b" 200 ", answer[:20])
         self.assertIn(answer[9:12], [b"431", b"413", b"414", b"400", b""])
+
+    def test_memory_stays_flat_over_many_requests(self):
+        connection = http.client.HTTPConnection("127.0.0.1", self.served.port, timeout=TIMEOUT)
+        try:
+            def ask(count):
+                for _ in range(count):
+                    connection.request("GET", "/index.html")
+                    self.assertEqual(connection.getresponse().read()[:15], b"<!DOCTYPE html>")
+            ask(2000)
+            settled = self.served.memory_kib()
+            ask(20000)
+            # A few hundred bytes kept for each request would be megabytes by now.
+            self.assertLess(self.served.memory_kib() - settled, 1024)
+        finally:
+            connection.close()
 
     def test_a_thousand_connections_dropped_leave_nothing_behind(self):
         self.assertEqual(self.served.get("/")[0], 200)

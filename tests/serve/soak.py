@@ -215,8 +215,9 @@ def main():
           "were gone %r" % (with_streams, after_clients))
     if after_clients != with_streams:
         failures.append("open files or threads grew: %r to %r" % (with_streams, after_clients))
-    # Memory may settle by a few pages; growth with every rebuild is a leak.
-    if flat_to[1] - flat_from[1] > 16 * 1024:
+    # Memory may settle by a few pages, and holds the last 64 builds' events for streams that
+    # catch up (a few MiB for 2,000 pages); growth with every request or rebuild is a leak.
+    if flat_to[1] - flat_from[1] > 8 * 1024:
         failures.append("memory grew by %d KiB" % (flat_to[1] - flat_from[1]))
     if min(counts) < rebuilt:
         failures.append("a stream heard of %d builds of %d" % (min(counts), rebuilt))
