@@ -9,7 +9,6 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -130,7 +129,6 @@ struct Stream {
 struct Server {
   // Set before the server's thread starts, then only read.
   std::filesystem::path Root;
-  IpAddress Address;
   int Port = 0;
   bool Loopback = true;
   // Builds are told as this plus their number: milliseconds since 1970 times 1000, so that
@@ -709,7 +707,6 @@ Server* StartServer(ListenSocket socket, const IpAddress& address, std::string& 
     CloseListenSocket(socket);
     return nullptr;
   }
-  server->Address = address;
   server->Port = socket.Port;
   server->Loopback = IsLoopback(address);
   server->IdBase = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -9,11 +9,12 @@
 // reload script in it, and an event stream that tells the tabs of each build. It knows of
 // the build only what the watch tells it, through ServerBuildBegins and ServerBuildEnded.
 //
-// Threads: the server runs on a thread of its own, which alone touches the HTTP library's
-// connections and everything it keeps of them (the streams, the files served, the
-// connections' times). The watch's thread hands it each build through the server's one
-// hand-over, under its lock: whether a build runs, the news of the last ones, and the
-// connections suspended until there is news, which whoever takes them from it resumes.
+// Threads: the library runs every connection on one thread of its own, where all its
+// callbacks run and which alone touches what each request and stream keeps; the server's clock,
+// a thread of its own, resumes what waited its time, looks at the files served and cuts slow
+// heads; the watch's thread builds. They share one hand-over, always under its lock: whether a
+// build runs, the news of the last builds, the connections suspended until there is news
+// (whoever takes one from there resumes it), and the open connections.
 
 // A request that comes while a build runs waits for it, up to this long; then it is answered
 // with what the folder holds, and the console says so.
