@@ -657,7 +657,8 @@ void RunClock(Server& server) {
     for (ServedFile& file : news.NewlyServed)
       served.push_back(std::move(file));
     news.NewlyServed.clear();
-    bool listened = news.Streams > 0;
+    // With no such file to look at, the clock sleeps until a stream's heartbeat.
+    bool listened = news.Streams > 0 && !served.empty();
     lock.unlock();
     for (MHD_Connection* connection : due)
       MHD_resume_connection(connection);
