@@ -81,6 +81,27 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # The dependencies are read from the program itself: the C and C++ runtimes it links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Each component its own .deb: pagebuilder, which needs nothing but the C and C++ runtimes,
+# and pagebuilder-serve, which needs pagebuilder's package of the same version and the HTTP
+# library. The .zip holds both.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL pagebuilder)
+if(PAGEBUILDER_SERVE_BUILT)
+  list(APPEND CPACK_COMPONENTS_ALL serve)
+endif()
+set(CPACK_DEBIAN_PAGEBUILDER_PACKAGE_NAME pagebuilder)
+set(CPACK_DEBIAN_SERVE_PACKAGE_NAME pagebuilder-serve)
+set(CPACK_DEBIAN_SERVE_PACKAGE_DEPENDS "pagebuilder (= ${PROJECT_VERSION})")
+set(CPACK_COMPONENT_SERVE_DESCRIPTION [[
+development server with live reload for pagebuilder sites
+pagebuilder-serve builds a site as pagebuilder does, serves the folder it is
+built in over HTTP on 127.0.0.1, and builds it again whenever an input
+changes. Each page sent carries a small script: the open tabs whose page or
+whose stylesheets, images or scripts changed reload by themselves, a changed
+stylesheet is swapped in place, and the build's problems are shown over the
+page. A request made while a build runs waits for it, so that no page is sent
+cut short or from two builds. The pages on disk are never changed.]])
+set(CPACK_DEBIAN_SERVE_DESCRIPTION "${CPACK_COMPONENT_SERVE_DESCRIPTION}")
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/gzip-manual-pages.cmake
                             ${CMAKE_CURRENT_LIST_DIR}/debian-docs.cmake)
 

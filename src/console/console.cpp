@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <iostream>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -48,12 +49,34 @@ struct Console {
   std::string Held;
   // Quiet, whether the open line is being printed, as it told of a problem.
   bool Shown = false;
+  // Where the lines other than progress go as well, when a server asks for them; the open
+  // line as printed so far, and whether it told of a problem.
+  std::vector<std::string>* Tap = nullptr;
+  std::string TapLine;
+  bool TapProblem = false;
 };
 
 // Only the thread that builds the pages prints.
 Console& TheConsole() {
   static Console console;
   return console;
+}
+
+// The line as printed, into the tap. Only a server taps, which can spare the memory; when
+// memory runs out the line is left out, as the build goes on to tell.
+void Tap(Console& console, bool problem, const char* text, std::size_t length, bool endsLine) {
+  try {
+    console.TapLine.append(text, length);
+    console.TapProblem = console.TapProblem || problem;
+    if (endsLine && console.TapProblem)
+      console.Tap->push_back(console.TapLine);
+  } catch (const std::bad_alloc&) {
+    console.TapProblem = false;
+  }
+  if (endsLine) {
+    console.TapLine.clear();
+    console.TapProblem = false;
+  }
 }
 
 // Every piece of a build's lines comes out here, in order: a text of progress (printed when
@@ -66,6 +89,8 @@ void Print(bool problem, const char* text, std::size_t length, bool endsLine,
   Console& console = TheConsole();
   if (problem)
     ++console.Told;
+  if (console.Tap != nullptr)
+    Tap(console, problem, text, length, endsLine);
   if (console.Quiet && !console.Shown) {
     if (!problem && !quietToo) {
       if (endsLine)
@@ -495,12 +520,41 @@ void TellUsageError(const char* line) {
   std::cerr << line << std::endl;
 }
 
-void TellFolderNotEntered(const char* folder, const char* reason) {
+void TellFolderNotEntered(const char* folder, const char* reason, const char* program) {
   // Some systems end their words with a full stop or a line end; the line gives its own.
   std::string words(reason);
   while (!words.empty() && (words.back() == '.' || IsWhiteSpace(words.back())))
     words.pop_back();
-  std::cerr << "pagebuilder: cannot enter the folder '" << folder << "': " << words << std::endl;
+  std::cerr << program << ": cannot enter the folder '" << folder << "': " << words << std::endl;
+}
+
+void TapProblemLines(std::vector<std::string>* lines) {
+  Console& console = TheConsole();
+  console.Tap = lines;
+  console.TapLine.clear();
+  console.TapProblem = false;
+}
+
+void TellServing(const char* url, bool othersReach) {
+  std::cout << "Serving " << url
+            << (othersReach ? " to other machines too (Ctrl-C to stop)" : " (Ctrl-C to stop)")
+            << std::endl;
+}
+
+void TellServedBeforeBuildEnded(const char* path, int seconds) {
+  // One write of the whole line, so that it stays one line beside the build's.
+  std::string line = std::string("pagebuilder-serve: served '") + path +
+                     "' before the build ended, which ran past " + std::to_string(seconds) +
+                     " s\n";
+  std::cerr.write(line.data(), static_cast<std::streamsize>(line.size()));
+  std::cerr.flush();
+}
+
+void TellNotListening(const char* address, const char* reason) {
+  std::string words(reason);
+  while (!words.empty() && (words.back() == '.' || IsWhiteSpace(words.back())))
+    words.pop_back();
+  std::cerr << "pagebuilder-serve: cannot listen on " << address << ": " << words << std::endl;
 }
 
 long long ProblemsTold() {

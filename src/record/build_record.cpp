@@ -10,6 +10,7 @@ struct Recording {
   // The names noted so far, so that each is noted once.
   std::unordered_set<std::string> Inputs;
   std::unordered_set<std::string> Pages;
+  std::unordered_set<std::string> MarkupFiles;
   bool PageFileFault = false;
 };
 
@@ -32,9 +33,11 @@ void StartRecording(BuildRecord* record) {
   recording.Record = record;
   recording.Inputs.clear();
   recording.Pages.clear();
+  recording.MarkupFiles.clear();
   recording.PageFileFault = false;
   if (record != nullptr) {
     record->Inputs.clear();
+    record->MarkupFiles.clear();
     record->Pages.clear();
     record->Written.clear();
   }
@@ -48,6 +51,12 @@ void RecordInput(const char* name) {
   Recording& recording = TheRecording();
   if (recording.Record != nullptr)
     Note(recording.Inputs, recording.Record->Inputs, name);
+}
+
+void RecordMarkupFile(const char* name) {
+  Recording& recording = TheRecording();
+  if (recording.Record != nullptr)
+    Note(recording.MarkupFiles, recording.Record->MarkupFiles, name);
 }
 
 void RecordPage(const char* name) {

@@ -60,6 +60,7 @@ bool Build() {
     return true;
   }
   NoteMarkupFileRead("template.xml");
+  RecordMarkupFile("template.xml");
   ReportReadProblem("template.xml", report, templatePlaces.get());
   KeepTemplatePlaces(Templates, std::move(templatePlaces));
   IndexTemplates();
@@ -73,6 +74,7 @@ bool Build() {
     return true;
   }
   NoteMarkupFileRead("page.xml");
+  RecordMarkupFile("page.xml");
   if (ReportReadProblem("page.xml", report, explain ? &places : nullptr))
     RecordPageFileFault();
   TellPagesLoaded();

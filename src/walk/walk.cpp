@@ -92,6 +92,7 @@ void WalkMoreFile(XNode* entry) {
     return;
   }
   NoteMarkupFileRead(*name);
+  RecordMarkupFile(*name);
   if (ReportReadProblem(*name, report, places.get()))
     RecordPageFileFault();
   {

@@ -201,13 +201,50 @@ std::vector<std::string> FoldersOnTheWay(const std::vector<InputLook>& inputs) {
   return folders;
 }
 
-WatchEnd WatchSite(BuildSettings settings, const Builder& build) {
+namespace {
+
+// One build, as the hooks hear of it: they are told it begins, and its lines other than
+// progress, as printed, are tapped into `heard` while it runs.
+BuildOutcome BuildHeard(BuildSettings& settings, const Builder& build, const WatchHooks& hooks,
+                        BuildEnd& heard) {
+  if (hooks.BuildBegins)
+    hooks.BuildBegins();
+  if (!hooks.BuildEnded)
+    return build(settings);
+  TapProblemLines(&heard.Problems);
+  BuildOutcome outcome = build(settings);
+  TapProblemLines(nullptr);
+  return outcome;
+}
+
+// Tells the hooks what the build numbered `number` left, once the watch has said it watches:
+// the pages whose bytes changed since the build before, and those gone.
+void TellWhatItLeft(const WatchHooks& hooks, BuildEnd& heard, const BuildRecord& record,
+                    long long number, std::vector<BuildRecord::WrittenPage>& lastWritten) {
+  heard.Number = number;
+  heard.Changed = ChangedPages(lastWritten, record.Written);
+  heard.Gone = GonePages(lastWritten, record.Written);
+  for (const BuildRecord::WrittenPage& page : record.Written)
+    heard.Pages.push_back(page.Name);
+  heard.MarkupFiles = record.MarkupFiles;
+  lastWritten = record.Written;
+  hooks.BuildEnded(heard);
+}
+
+}  // namespace
+
+WatchEnd WatchSite(BuildSettings settings, const Builder& build, const WatchHooks& hooks) {
   const volatile std::sig_atomic_t* interrupted = CatchInterrupts();
   // What the builds read is what the watch watches; a record the options asked for already
   // (for a depfile, or pruning) serves.
   BuildRecord ownRecord;
   if (settings.Record == nullptr)
     settings.Record = &ownRecord;
+  // What changed in each build is told by the pages' digests.
+  if (hooks.BuildEnded)
+    settings.Record->Digests = true;
+  std::vector<BuildRecord::WrittenPage> lastWritten;
+  long long number = 0;
   const BuildRecord& record = *settings.Record;
   settings.Stop = interrupted;
   // The program goes on after each build, so the trees a build ends with are released as it
@@ -221,7 +258,9 @@ WatchEnd WatchSite(BuildSettings settings, const Builder& build) {
       if (!change.Names.empty())
         TellRebuilding(change.Names.front().c_str(), change.Names.size() - 1);
       std::int64_t startNs = NowNs() - (change.Names.empty() ? 0 : BuildTimeMarginNs);
-      BuildOutcome outcome = build(settings);
+      BuildEnd heard;
+      ++number;
+      BuildOutcome outcome = BuildHeard(settings, build, hooks, heard);
       if (outcome.OutOfMemory) {
         end = WatchEnd::OutOfMemory;
         break;
@@ -229,6 +268,9 @@ WatchEnd WatchSite(BuildSettings settings, const Builder& build) {
       if (*interrupted)
         break;
       TellWatching(record.Inputs.size(), outcome.ProblemsTold);
+      // The hooks' own line, such as where a server serves, comes after the watch's.
+      if (hooks.BuildEnded)
+        TellWhatItLeft(hooks, heard, record, number, lastWritten);
       // The inputs as they were when this build began, to tell those that changed while it ran.
       change = NextChange(events, record, change.Looks, startNs);
       if (change.Names.empty())

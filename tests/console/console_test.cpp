@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -192,6 +193,29 @@ TEST_F(Console, TellsThatItWatchesAfterEachBuildQuietToo) {
   TellPageDone();
   TellWatching(3, 0);
   EXPECT_EQ(printed.str(), "Watching 3 files for changes (no problems told)\n");
+  QuietConsole(false);
+}
+
+// A server shows a build's problems as the console printed them, quiet or not: each line
+// other than progress whole, with the head of the page it belongs to, and nothing else.
+TEST_F(Console, TapsEachLineOtherThanProgressWholeAsPrinted) {
+  for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "quiet" : "not quiet");
+    QuietConsole(quiet);
+    std::vector<std::string> lines;
+    TapProblemLines(&lines);
+    TellStart();
+    TellBuildingPage("a.html");
+    TellPageDone();
+    TellBuildingPage("b.html");
+    TellUnknownTemplate("x");
+    TellPageDone();
+    TellNoPageFile();
+    TapProblemLines(nullptr);
+    TellNoTemplateFile();
+    EXPECT_EQ(lines, (std::vector<std::string>{"Building page 'b.html'...Unknown template: x",
+                                               "No page.xml file found!"}));
+  }
   QuietConsole(false);
 }
 
