@@ -26,6 +26,9 @@ class Str {
   Str(double number);
   // An independent copy of the other's text.
   Str(const Str& other);
+  // The first `count` characters of `text`, which holds at least as many, in one allocation:
+  // none for a negative count, and MaxTextLength of them for a larger one.
+  Str(const char* text, int count);
   ~Str();
 
   // The text becomes a copy of the other's text.
