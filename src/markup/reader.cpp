@@ -130,11 +130,20 @@ class MarkupReader {
   // The start tag last read: where its name stands, and its attributes when it is kept.
   Pos TagNameFrom = 0;
   Pos TagNameTo = 0;
+  // The first AttributeCount are the tag's; the vector only grows, so that a tag costs no
+  // allocation.
   std::vector<TagAttribute> Attributes;
+  std::size_t AttributeCount = 0;
   // A value's escapes are decoded here first, so that its own buffer is made at its size.
-  std::string Decoded;
+  std::unique_ptr<char[]> Decoded;
+  std::size_t DecodedRoom = 0;
 
   TagEnd ReadStartTag(bool keep, Pos& pos);
+  void NoteAttribute(const TagAttribute& attribute) {
+    if (AttributeCount == Attributes.size())
+      Attributes.resize(Attributes.size() * 2 + 16);
+    Attributes[AttributeCount++] = attribute;
+  }
   XNode* MakeNode();
   void FillRoot(XNode& root);
   XElement* MakeElement(const TagAttribute& attribute);
@@ -241,7 +250,7 @@ Pos MarkupReader::Read(XNode& root) {
 // where the text stops inside it. Where the name stands is noted, and, when the tag is kept
 // rather than read past (a subtree too deep), its attributes as read so far.
 TagEnd MarkupReader::ReadStartTag(bool keep, Pos& pos) {
-  Attributes.clear();
+  AttributeCount = 0;
   char first = Text[pos + 1];
   Pos nameEnd = pos + 1;
   while (!Is(Text[nameEnd], EndsName))
@@ -290,7 +299,7 @@ TagEnd MarkupReader::ReadStartTag(bool keep, Pos& pos) {
       }
       if (keep) {
         escaped = escaped || Find('\\', valueStart, close) != close;
-        Attributes.push_back(TagAttribute{nameStart, nameEnd, valueStart, close, true, escaped});
+        NoteAttribute(TagAttribute{nameStart, nameEnd, valueStart, close, true, escaped});
       }
       pos = close;
       if (pos == End)
@@ -301,7 +310,7 @@ TagEnd MarkupReader::ReadStartTag(bool keep, Pos& pos) {
       while (!Is(Text[pos], EndsName))
         ++pos;
       if (keep)
-        Attributes.push_back(TagAttribute{nameStart, nameEnd, valueStart, pos, false, false});
+        NoteAttribute(TagAttribute{nameStart, nameEnd, valueStart, pos, false, false});
     }
   }
   ++pos;
@@ -334,15 +343,15 @@ void MarkupReader::SetText(Str& target, Pos from, Pos to) {
 // them, as the tag reads.
 XNode* MarkupReader::MakeNode() {
   int nameCount = KeptCount(TagNameFrom, TagNameTo);
-  return new XNode(Text + TagNameFrom, nameCount, static_cast<int>(Attributes.size()),
+  return new XNode(Text + TagNameFrom, nameCount, static_cast<int>(AttributeCount),
                    [this](int i) { return MakeElement(Attributes[i]); });
 }
 
 // The root takes the name of the start tag just read, and its attributes after any it holds.
 void MarkupReader::FillRoot(XNode& root) {
   SetText(root.Name, TagNameFrom, TagNameTo);
-  for (const TagAttribute& attribute : Attributes)
-    root.Elements.AddMade([&] { return MakeElement(attribute); });
+  for (std::size_t i = 0; i != AttributeCount; ++i)
+    root.Elements.AddMade([&] { return MakeElement(Attributes[i]); });
 }
 
 // An attribute as read, a quoted value with its escapes resolved. Only the decoded text need
@@ -372,9 +381,12 @@ XElement* MarkupReader::MakeElement(const TagAttribute& attribute) {
   }
   if (!attribute.Escaped)
     return new XElement(name, nameCount, Text + from, static_cast<int>(count));
-  Decoded.resize(count);
-  std::size_t length = DecodeBackSlashes(Text + from, count, &Decoded[0]);
-  return new XElement(name, nameCount, Decoded.data(), static_cast<int>(length));
+  if (count > DecodedRoom) {
+    Decoded.reset(new char[count]);
+    DecodedRoom = count;
+  }
+  std::size_t length = DecodeBackSlashes(Text + from, count, Decoded.get());
+  return new XElement(name, nameCount, Decoded.get(), static_cast<int>(length));
 }
 
 void MarkupReader::Push(XNode* node, std::uint32_t place) {

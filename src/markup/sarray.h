@@ -16,7 +16,7 @@ class SArray {
   // new; the pointer array is made once, as large as adding them one by one would leave it.
   // Should making one fail, the members made so far are destroyed and the failure goes on.
   template <typename Make>
-  SArray(int count, Make make) : MemberCount(0), Members(new T*[SlotsFor(count)]()) {
+  SArray(int count, Make make) : MemberCount(0), Members(new T*[SlotsFor(count)]) {
     try {
       for (; MemberCount < count; ++MemberCount)
         Members[MemberCount] = make(MemberCount);
@@ -26,6 +26,7 @@ class SArray {
       delete[] Members;
       throw;
     }
+    Members[count] = nullptr;
   }
   SArray(const SArray&) = delete;
   SArray& operator=(const SArray&) = delete;

@@ -40,9 +40,6 @@ Str::Str(double number) {
 
 Str::Str(const Str& other) : Chars(MakeCopy(other.Chars)) {}
 
-Str::Str(const char* text, int count)
-    : Chars(CopyOf(text, static_cast<std::size_t>(std::min(std::max(count, 0), MaxTextLength)))) {}
-
 Str::~Str() {
   delete[] Chars;
 }

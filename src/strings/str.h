@@ -1,6 +1,8 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <iosfwd>
 
 #include "strings/chars.h"
@@ -96,6 +98,15 @@ class Str {
   // The number at the start of the text, as "%g" scanning reads it; 0 when there is none.
   float ToFloat() const;
 };
+
+// Inline, as the reader makes every name and value it reads with it.
+inline Str::Str(const char* text, int count) {
+  std::size_t length =
+      count <= 0 ? 0 : static_cast<std::size_t>(count < MaxTextLength ? count : MaxTextLength);
+  Chars = new char[length + 1];
+  std::memcpy(Chars, text, length);
+  Chars[length] = '\0';
+}
 
 // Writes the characters of the text, nothing else.
 std::ostream& operator<<(std::ostream& out, const Str& text);

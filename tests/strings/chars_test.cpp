@@ -72,9 +72,22 @@ TEST(Chars, EscapeDecoding) {
 // what it gives.
 TEST(Chars, DecodesAGivenLengthAsInPlace) {
   const std::string cases[] = {
-      "",          "plain",  "\\\"",         "x\\ty",     "a\\nb",        "\\q",
-      "\\\\n",      "end\\",  "\\\\\\\\",      "\\\r",     "\\n\\t\\\"\\\\", "\\",
-      "\\\\\\",      "a\\\\",   "\\\"quoted\\\" and (a\\\\b)", "\\\xE9\\\x80",
+      "",
+      "plain",
+      "\\\"",
+      "x\\ty",
+      "a\\nb",
+      "\\q",
+      "\\\\n",
+      "end\\",
+      "\\\\\\\\",
+      "\\\r",
+      "\\n\\t\\\"\\\\",
+      "\\",
+      "\\\\\\",
+      "a\\\\",
+      "\\\"quoted\\\" and (a\\\\b)",
+      "\\\xE9\\\x80",
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);
