@@ -31,12 +31,12 @@ class NodePlaceList {
 
   // How many places it holds.
   std::size_t Count() const { return Held; }
-  // Appends a place.
-  void Add(const NodePlace& place) {
+  // Appends a place and gives its index.
+  std::size_t Add(const NodePlace& place) {
     if (Held % PieceCount == 0)
       Pieces.emplace_back(new NodePlace[PieceCount]);
     Pieces.back()[Held % PieceCount] = place;
-    ++Held;
+    return Held++;
   }
   // The place at `index`, below Count().
   NodePlace& operator[](std::size_t index) { return Pieces[index / PieceCount][index % PieceCount]; }

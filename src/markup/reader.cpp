@@ -548,8 +548,7 @@ long long MarkupReader::ColumnOf(Pos pos) const {
 std::uint32_t MarkupReader::KeepPlace(Pos pos) {
   Pos offset = pos - Start;
   std::uint32_t kept = offset < NoOffset ? static_cast<std::uint32_t>(offset) : NoOffset;
-  Places->Nodes.Add(NodePlace{kept, 0});
-  return static_cast<std::uint32_t>(Places->Nodes.Count() - 1);
+  return static_cast<std::uint32_t>(Places->Nodes.Add(NodePlace{kept, 0}));
 }
 
 // The subtree of the node at `place` is read whole: what follows it is its next sibling.
