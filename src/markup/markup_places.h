@@ -33,9 +33,11 @@ class NodePlaceList {
   std::size_t Count() const { return Held; }
   // Appends a place and gives its index.
   std::size_t Add(const NodePlace& place) {
-    if (Held % PieceCount == 0)
+    if (Held % PieceCount == 0) {
       Pieces.emplace_back(new NodePlace[PieceCount]);
-    Pieces.back()[Held % PieceCount] = place;
+      Newest = Pieces.back().get();
+    }
+    Newest[Held % PieceCount] = place;
     return Held++;
   }
   // The place at `index`, below Count().
@@ -48,6 +50,8 @@ class NodePlaceList {
 
  private:
   std::vector<std::unique_ptr<NodePlace[]>> Pieces;
+  // The last of the pieces, which places are added to.
+  NodePlace* Newest = nullptr;
   std::size_t Held = 0;
 };
 
