@@ -13,6 +13,7 @@
 #include "site/build.h"
 #include "site/console.h"
 #include "site/done_trees.h"
+#include "site/page_manifest.h"
 #include "site/prune.h"
 
 namespace {
@@ -36,10 +37,12 @@ bool NamesAFolder(const char* word) {
 // only what a depfile or pruning asks, as keeping it takes time and memory.
 BuildSettings SettingsOf(const Options& options, BuildRecord& record) {
   BuildSettings settings;
-  // Pruning needs the pages begun, and what each file written holds.
+  // Pruning needs the pages begun, and what each file written holds; its list of pages is
+  // no page's to write.
   if (options.Prune) {
     record.Digests = true;
     settings.Record = &record;
+    settings.PageList = ManifestName;
   }
   // Watched, a site is built again and again: unchanged pages are left alone.
   settings.KeepUnchanged = options.KeepUnchanged || options.Watch;

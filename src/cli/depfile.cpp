@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "cli/make_rule.h"
-#include "cli/whole_file.h"
 #include "site/console.h"
+#include "site/whole_file.h"
 
 bool WriteDepfile(const std::string& file, const std::string& target, const BuildRecord& record) {
   // The text of a large site's rule takes some memory; without it, the file is not written,

@@ -7,6 +7,7 @@
 
 #include "markup/xnode.h"
 #include "strings/str.h"
+#include "system/file_status.h"
 
 // The parsed template.xml, filled once at start and only read afterwards.
 extern XNode Templates;
@@ -22,11 +23,15 @@ struct BuildRecord {
   // Whether the pages written are noted with a digest of what their files hold, in Written.
   bool Digests = false;
   // Every page file that holds its page at the end of the build, written or kept, with what it
-  // holds: its size, and a digest of its bytes (see page_digest.h).
+  // holds: its size, and a digest of its bytes (see page_digest.h), and what a look at the file
+  // told once it held the page, taken on the thread that wrote it (Looked false when none could
+  // be taken): which file it is, and when its status last changed.
   struct WrittenPage {
     std::string Name;
     std::uint64_t Size = 0;
     std::uint64_t Digest = 0;
+    bool Looked = false;
+    FileStatus Look;
   };
   std::vector<WrittenPage> Written;
 };
@@ -45,6 +50,10 @@ struct BuildSettings {
   int Jobs = 1;
   // Where to record what the build read and began; nothing is recorded without it.
   BuildRecord* Record = nullptr;
+  // The list of pages that pruning keeps (page_manifest.h), which no page may write over, under
+  // whatever name it reaches the file: it would lose what the builds before wrote. Null in a
+  // build that keeps none, whose pages may write a file of that name as any other.
+  const char* PageList = nullptr;
   // Set, by a signal handler say, to ask the build to stop: it goes on with no entry but to
   // finish the pages being built.
   const volatile std::sig_atomic_t* Stop = nullptr;
@@ -58,6 +67,10 @@ struct BuildOutcome {
   bool Stopped = false;
   // The lines other than progress that the build printed.
   long long ProblemsTold = 0;
+  // The build told of a fault in reading page.xml or a more file (it ends early, holds more
+  // after its root, a slip or a text cut short, or a more file could not be read): the pages it
+  // began may not be all that the site has.
+  bool PageFileFault = false;
 };
 
 // Builds the site in the working folder from template.xml and page.xml, reporting on

@@ -10,6 +10,7 @@ struct Recording {
   // The names noted so far, so that each is noted once.
   std::unordered_set<std::string> Inputs;
   std::unordered_set<std::string> Pages;
+  bool PageFileFault = false;
 };
 
 // Only the thread that builds the pages notes them.
@@ -31,6 +32,7 @@ void StartRecording(BuildRecord* record) {
   recording.Record = record;
   recording.Inputs.clear();
   recording.Pages.clear();
+  recording.PageFileFault = false;
   if (record != nullptr) {
     record->Inputs.clear();
     record->Pages.clear();
@@ -59,7 +61,7 @@ bool RecordingDigests() {
   return record != nullptr && record->Digests;
 }
 
-void RecordPageWritten(const char* name, const Digest& digest) {
+void RecordPageWritten(const char* name, const Digest& digest, const FileStatus* look) {
   BuildRecord* record = TheRecording().Record;
   if (record == nullptr || !record->Digests)
     return;
@@ -67,5 +69,17 @@ void RecordPageWritten(const char* name, const Digest& digest) {
   page.Name = name;
   page.Size = digest.Size;
   page.Digest = digest.Value;
+  if (look != nullptr) {
+    page.Looked = true;
+    page.Look = *look;
+  }
   record->Written.push_back(std::move(page));
+}
+
+void RecordPageFileFault() {
+  TheRecording().PageFileFault = true;
+}
+
+bool PageFileFaultRecorded() {
+  return TheRecording().PageFileFault;
 }

@@ -2,6 +2,7 @@
 
 #include "site/build.h"
 #include "site/page_digest.h"
+#include "system/file_status.h"
 
 // The build notes here what it reads and begins, into the record its settings give; with no
 // record, nothing is kept, at the cost of one test.
@@ -21,5 +22,11 @@ void RecordPage(const char* name);
 // Whether the pages written are to be noted with their digests.
 bool RecordingDigests();
 
-// A page file that holds its page, as `digest` tells, at the end of the build.
-void RecordPageWritten(const char* name, const Digest& digest);
+// A page file that holds its page, as `digest` tells, at the end of the build, and what a look
+// at it told once it held the page (null when none could be taken).
+void RecordPageWritten(const char* name, const Digest& digest, const FileStatus* look);
+
+// The build told of a fault in reading a page file (page.xml, a more file), recording or not.
+void RecordPageFileFault();
+// Whether it did, since the last StartRecording.
+bool PageFileFaultRecorded();

@@ -388,6 +388,11 @@ void TellPageIsAMarkupFile(const char* output) {
   EntryProblem("Couldn't write page " + Quoted(output) + ": it is a markup file of this build");
 }
 
+void TellPageIsThePageList(const char* output) {
+  EntryProblem("Couldn't write page " + Quoted(output) +
+               ": it is the list of pages that --prune keeps");
+}
+
 void TellMoreNotRead(const char* name) {
   EntryProblem("Couldn't more the file " + Quoted(name),
                ExplainingProblems() ? WhyNotRead(name) : "");
@@ -428,11 +433,11 @@ void TellDepfileNameUnheld(const char* file, const char* name) {
                                          Quoted(Spelled(name).c_str()));
 }
 
-void ReportReadProblem(const char* name, const ReadReport& report) {
-  ReportReadProblem(name, report, nullptr);
+bool ReportReadProblem(const char* name, const ReadReport& report) {
+  return ReportReadProblem(name, report, nullptr);
 }
 
-void ReportReadProblem(const char* name, const ReadReport& report, const MarkupPlaces* places) {
+bool ReportReadProblem(const char* name, const ReadReport& report, const MarkupPlaces* places) {
   // A line for each thing to tell, in the order in which they stand in the file; of two at
   // one place, the slip comes first, then the cut.
   struct Line {
@@ -462,6 +467,7 @@ void ReportReadProblem(const char* name, const ReadReport& report, const MarkupP
     SayOnErrors(ExplainReadLine(name, text, at, lines[i].Column, endsEarly, moreAfterRoot,
                                 places));
   }
+  return count > 0;
 }
 
 void TellUsage(const char* text) {
@@ -496,6 +502,18 @@ void TellPageChangedLeft(const char* name) {
   FileProblem(name, "Left " + Quoted(name) + " as it is: it changed since pagebuilder wrote it");
 }
 
+void TellPageNotTheFileWritten(const char* name) {
+  FileProblem(name, "Left " + Quoted(name) +
+                        " as it is: it is not the file pagebuilder wrote, though it holds the "
+                        "same bytes");
+}
+
+void TellPageOutsideLeft(const char* name) {
+  FileProblem(name, "Left " + Quoted(name) +
+                        " as it is: it is outside the folder the build runs in, and no longer "
+                        "listed");
+}
+
 void TellPageNotRemoved(const char* name) {
   FileProblem(name, "Couldn't remove " + Quoted(name) + ", which no page writes any more");
 }
@@ -504,6 +522,12 @@ void TellPageListNotRead(const char* list, long long line) {
   std::string where = line > 0 ? " at line " + std::to_string(line) : std::string();
   FileProblem(list, "Couldn't read the list of pages " + Quoted(list) + where +
                         "; nothing is removed, and the list is left as it is");
+}
+
+void TellPageListOutdated(const char* list) {
+  FileProblem(list, "The list of pages " + Quoted(list) +
+                        " is of an older format, which does not tell the files written; nothing "
+                        "is removed, and the list is written anew");
 }
 
 void TellPageListNotWritten(const char* list) {

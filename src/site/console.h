@@ -49,6 +49,8 @@ void TellUnknownTemplate(const char* name);
 void TellPageNotWritten(const char* output);
 void TellPageAlreadyBeingWritten(const char* output);
 void TellPageIsAMarkupFile(const char* output);
+// The page names the list of pages that pruning keeps.
+void TellPageIsThePageList(const char* output);
 void TellMoreNotRead(const char* name);
 void TellMoreAlreadyBeingRead(const char* name);
 void TellMoreTooDeep(const char* name);
@@ -65,11 +67,12 @@ void TellDepfileNameUnheld(const char* file, const char* name);
 
 // Tells what kept the reader from reading all of the file `name` as it stands, where it
 // first cut a text too long to keep, and the first slip in it, a line each in the order in
-// which they stand in the file; prints nothing when all was read whole and as meant.
-void ReportReadProblem(const char* name, const ReadReport& report);
+// which they stand in the file; prints nothing when all was read whole and as meant. Gives
+// whether it told anything.
+bool ReportReadProblem(const char* name, const ReadReport& report);
 // The same, telling too where the fault lies, as `places` tell when they were kept (null when
 // they were not), when problems are explained.
-void ReportReadProblem(const char* name, const ReadReport& report, const MarkupPlaces* places);
+bool ReportReadProblem(const char* name, const ReadReport& report, const MarkupPlaces* places);
 
 // Tells that memory ran out and the build stops, ending whatever line is open.
 void TellOutOfMemory();
@@ -80,11 +83,20 @@ void TellPageRemoved(const char* name);
 // The lines below tell of something kept from pruning, and are counted. The file changed
 // since this program wrote it (or is no plain file now), so it is no longer its to remove.
 void TellPageChangedLeft(const char* name);
+// The file holds what was written, but is not the file written: another file, or one whose
+// status changed since (a copy, a file restored from a backup, a line of the list forged).
+void TellPageNotTheFileWritten(const char* name);
+// The name leads out of the folder the build runs in, so it is nothing pruning may remove,
+// and it is no longer listed.
+void TellPageOutsideLeft(const char* name);
 // The file still holds what was written, but the system would not open or remove it.
 void TellPageNotRemoved(const char* name);
 // The list of pages written could not be read (at `line`, or as a file at all when 0), so
 // nothing is removed, and the list is left as it is.
 void TellPageListNotRead(const char* list, long long line);
+// The list of pages written is of the earlier version, which tells no file's identity, so
+// nothing is removed, and the list is written anew.
+void TellPageListOutdated(const char* list);
 // The list of pages written could not be written.
 void TellPageListNotWritten(const char* list);
 

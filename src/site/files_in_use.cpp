@@ -91,3 +91,37 @@ void ForgetMarkupFilesRead() {
   Markup().Unlooked.clear();
   Markup().Keys.clear();
 }
+
+namespace {
+
+struct PageList {
+  // Its name, empty when the build keeps none; looked at once, when a page is first checked.
+  std::string Name;
+  bool Looked = false;
+  FileIdentity Identity;
+};
+
+PageList& ThePageList() {
+  static PageList list;
+  return list;
+}
+
+}  // namespace
+
+void NotePageList(const char* path) {
+  PageList& list = ThePageList();
+  list.Name = path != nullptr ? path : "";
+  list.Looked = false;
+  list.Identity = FileIdentity();
+}
+
+bool IsPageList(const FileIdentity& identity) {
+  PageList& list = ThePageList();
+  if (list.Name.empty())
+    return false;
+  if (!list.Looked) {
+    list.Identity = IdentifyFile(list.Name.c_str());
+    list.Looked = true;
+  }
+  return SameFile(list.Identity, identity);
+}

@@ -31,3 +31,13 @@ bool IsMarkupFileRead(const FileIdentity& identity);
 
 // Forgets the markup files read, at the start of a build.
 void ForgetMarkupFilesRead();
+
+// The list of pages that pruning keeps, in a build that keeps one: a page written over it
+// would lose what the builds before wrote, so such a page is refused too, under whatever name
+// it reaches the file, made yet or not.
+
+// Notes, at the start of a build, that the build keeps the list at `path` (null for none).
+void NotePageList(const char* path);
+
+// Whether `identity` is of the list the build keeps.
+bool IsPageList(const FileIdentity& identity);

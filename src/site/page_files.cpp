@@ -6,6 +6,7 @@
 #include "markup/file_bytes.h"
 #include "system/file_status.h"
 #include "system/page_file.h"
+#include "system/replacement_file.h"
 #include "system/text_streams.h"
 
 namespace {
@@ -77,6 +78,13 @@ std::uintmax_t StoredSize(const PageBytes& bytes) {
   return stored;
 }
 
+// Writes every block of `bytes` into `file`, up to the first that fails.
+void WriteBlocks(PageFile& file, const PageBytes& bytes) {
+  for (const PageBlock* block = bytes.First; block != nullptr; block = block->Next)
+    if (!WritePageFile(file, block->Bytes, block->Length))
+      return;
+}
+
 }  // namespace
 
 bool FileHolds(const char* path, const PageBytes& bytes, char* piece) {
@@ -101,12 +109,30 @@ bool FileHolds(const char* path, const PageBytes& bytes, char* piece) {
   return match.Whole();
 }
 
-bool WriteWhole(const char* path, const PageBytes& bytes) {
+bool WriteWhole(const char* path, const PageBytes& bytes, PageWrite way) {
+  if (way == PageWrite::Replacing) {
+    Replacement replacement;
+    if (OpenReplacement(path, ReplaceAs::Same, replacement) == ReplacementOpen::Opened) {
+      WriteBlocks(replacement.File, bytes);
+      switch (FinishReplacement(replacement, path)) {
+        case ReplacementEnd::Replaced:
+          return true;
+        case ReplacementEnd::NotWritten:
+          // A full disk, say: the old page stays whole rather than be emptied for a write
+          // that would fail as well.
+          return false;
+        case ReplacementEnd::NotRenamed:
+          break;
+      }
+    }
+  }
   PageFile file;
   if (OpenPageFile(path, file))
-    for (const PageBlock* block = bytes.First; block != nullptr; block = block->Next)
-      if (!WritePageFile(file, block->Bytes, block->Length))
-        break;
+    WriteBlocks(file, bytes);
   return ClosePageFile(file);
 }
 
+
+bool LookAtWrittenPage(const char* path, FileStatus& look) {
+  return LookAtFile(path, look);
+}

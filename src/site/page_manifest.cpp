@@ -4,9 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "site/whole_file.h"
+
 namespace {
 
-constexpr const char* FirstLine = "pagebuilder-pages 1";
+constexpr const char* FirstLine = "pagebuilder-pages 2";
+// The first line of the earlier version, whose lines hold the size, the digest and the name.
+constexpr const char* EarlierFirstLine = "pagebuilder-pages 1";
 
 // Each field of a line ends at a tab, and a name holds none: its own are escaped.
 constexpr char Separator = '\t';
@@ -82,6 +86,25 @@ bool ReadSize(const std::string& field, std::uint64_t& size) {
   return true;
 }
 
+// Reads a time in decimal, with a minus sign before it when before 1970: no more than 64 bits
+// hold, and no minus sign before a zero.
+bool ReadTime(const std::string& field, std::int64_t& time) {
+  bool negative = !field.empty() && field[0] == '-';
+  std::uint64_t magnitude = 0;
+  if (!ReadSize(negative ? field.substr(1) : field, magnitude))
+    return false;
+  if (negative) {
+    if (magnitude == 0 || magnitude > static_cast<std::uint64_t>(INT64_MAX) + 1)
+      return false;
+    time = static_cast<std::int64_t>(0 - magnitude);
+    return true;
+  }
+  if (magnitude > static_cast<std::uint64_t>(INT64_MAX))
+    return false;
+  time = static_cast<std::int64_t>(magnitude);
+  return true;
+}
+
 // Reads a digest: exactly 16 lowercase hex digits.
 bool ReadDigest(const std::string& field, std::uint64_t& digest) {
   if (field.size() != 16)
@@ -106,16 +129,25 @@ void AppendDigest(std::string& text, std::uint64_t digest) {
     text += digits[(digest >> shift) & 0xf];
 }
 
-bool ReadEntry(const std::string& line, ManifestEntry& entry) {
-  std::size_t first = line.find(Separator);
-  if (first == std::string::npos)
+// Reads a line of the list: the fields before the name (two in a list of the earlier version,
+// five in one of this), then the name, which is all the rest.
+bool ReadEntry(const std::string& line, bool earlier, ManifestEntry& entry) {
+  std::string fields[5];
+  std::size_t count = earlier ? 2 : 5;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i != count; ++i) {
+    std::size_t end = line.find(Separator, start);
+    if (end == std::string::npos)
+      return false;
+    fields[i] = line.substr(start, end - start);
+    start = end + 1;
+  }
+  if (!ReadSize(fields[0], entry.Size) || !ReadDigest(fields[1], entry.Digest))
     return false;
-  std::size_t second = line.find(Separator, first + 1);
-  if (second == std::string::npos)
+  if (!earlier && (!ReadSize(fields[2], entry.Device) || !ReadSize(fields[3], entry.Inode) ||
+                   !ReadTime(fields[4], entry.ChangedNs)))
     return false;
-  return ReadSize(line.substr(0, first), entry.Size) &&
-         ReadDigest(line.substr(first + 1, second - first - 1), entry.Digest) &&
-         Unescape(line.substr(second + 1), entry.Name);
+  return Unescape(line.substr(start), entry.Name);
 }
 
 }  // namespace
@@ -128,50 +160,57 @@ std::string ManifestText(const std::vector<ManifestEntry>& entries) {
     text += Separator;
     AppendDigest(text, entry.Digest);
     text += Separator;
+    text += std::to_string(entry.Device);
+    text += Separator;
+    text += std::to_string(entry.Inode);
+    text += Separator;
+    text += std::to_string(entry.ChangedNs);
+    text += Separator;
     AppendEscaped(text, entry.Name);
     text += '\n';
   }
   return text;
 }
 
-bool ReadManifestText(const std::string& text, std::vector<ManifestEntry>& entries,
-                      long long& badLine) {
-  entries.clear();
-  badLine = 0;
+ManifestFile ReadManifestText(const std::string& text) {
+  ManifestFile list;
+  auto malformed = [&list](long long line) {
+    list.State = ManifestState::Malformed;
+    list.BadLine = line;
+    list.Entries.clear();
+    return list;
+  };
+  bool earlier = false;
   long long number = 0;
   std::size_t start = 0;
   // Every line ends in a line feed: a file cut short has lost its last one.
   while (start < text.size()) {
     ++number;
     std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      badLine = number;
-      return false;
-    }
+    if (end == std::string::npos)
+      return malformed(number);
     std::string line = text.substr(start, end - start);
     start = end + 1;
     // Written as text on Windows, each line ends in CR LF.
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
     if (number == 1) {
-      if (line != FirstLine) {
-        badLine = number;
-        return false;
-      }
+      earlier = line == EarlierFirstLine;
+      if (line != FirstLine && !earlier)
+        return malformed(number);
       continue;
     }
     ManifestEntry entry;
-    if (!ReadEntry(line, entry)) {
-      badLine = number;
-      return false;
-    }
-    entries.push_back(std::move(entry));
+    if (!ReadEntry(line, earlier, entry))
+      return malformed(number);
+    list.Entries.push_back(std::move(entry));
   }
-  if (number == 0) {
-    badLine = 1;
-    return false;
-  }
-  return true;
+  if (number == 0)
+    return malformed(1);
+  list.State = earlier ? ManifestState::Outdated : ManifestState::Read;
+  if (earlier)
+    list.Entries.clear();
+  return list;
 }
 
 ManifestFile LoadManifest(const char* path) {
@@ -197,30 +236,10 @@ ManifestFile LoadManifest(const char* path) {
   std::fclose(file);
   if (failed)
     return manifest;
-  if (!ReadManifestText(text, manifest.Entries, manifest.BadLine)) {
-    manifest.State = ManifestState::Malformed;
-    manifest.Entries.clear();
-    return manifest;
-  }
-  manifest.State = ManifestState::Read;
-  return manifest;
+  return ReadManifestText(text);
 }
 
 bool SaveManifest(const char* path, const std::vector<ManifestEntry>& entries) {
-  std::string temporary = std::string(path) + ".new";
-  std::string text = ManifestText(entries);
   // As text, so that on Windows its lines end in CR LF, as the pages' do.
-  std::FILE* file = std::fopen(temporary.c_str(), "w");
-  if (file == nullptr)
-    return false;
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  written = std::fclose(file) == 0 && written;
-  std::error_code error;
-  if (written)
-    std::filesystem::rename(temporary, path, error);
-  if (!written || error) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return WriteFileWhole(path, ManifestText(entries));
 }

@@ -47,9 +47,12 @@ struct BegunPage {
   // Gathered only to be written on another thread: read while it is built, it is written as it
   // goes from there, as a page written in turn would have been.
   bool HandsOver = false;
-  // Whether what its file takes is digested, and the digest so far.
+  // Whether what its file takes is digested, and the digest so far; and once its file holds
+  // it, what a look at the file told (Looked false when none could be taken).
   bool Digesting = false;
   Digest Stored;
+  bool Looked = false;
+  FileStatus Look;
 };
 
 struct Pages {
@@ -119,13 +122,17 @@ void CloseOpenBlock(BegunPage& page) {
 // pipe) is written in turn with the console, after every page before it. So is the plain file
 // that the console goes to, which opening the page's file empties: written in turn, the page
 // takes away the same lines of the console at any -j.
+// Whether `identity` is of the plain file that standard output goes to.
+bool IsConsoleFile(const FileIdentity& identity) {
+  const FileStatus& console = ThePages().Console;
+  return identity.Exists && console.Identified && identity.Status.Identified &&
+         identity.Status.Device == console.Device && identity.Status.Inode == console.Inode;
+}
+
 bool PlainOrNone(const FileIdentity& identity) {
   if (!identity.Exists)
     return true;
-  const FileStatus& console = ThePages().Console;
-  bool consoles = console.Identified && identity.Status.Identified &&
-                  identity.Status.Device == console.Device && identity.Status.Inode == console.Inode;
-  return identity.Status.Regular && !consoles;
+  return identity.Status.Regular && !IsConsoleFile(identity);
 }
 
 // Before the page's file is written on this thread: the pages before it that write it, on
@@ -182,6 +189,15 @@ void AddPiece(BegunPage& page, const char* bytes, std::size_t length) {
   Put(page, bytes, length);
 }
 
+// Where unchanged pages are kept, a page gathered whole replaces its file whole, so that no
+// reader sees it half written; otherwise it is written in place, as it would have been as it
+// went. So is the file the console goes to: replaced, it would take the console's later lines
+// away with the old file.
+PageWrite WholePageWrite(const BegunPage& page) {
+  return ThePages().KeepUnchanged && !IsConsoleFile(page.Identity) ? PageWrite::Replacing
+                                                                     : PageWrite::InPlace;
+}
+
 // Ends a page gathered whole on this thread: its file is left alone when it holds the page
 // already, and is written in one piece otherwise.
 bool EndWhole(BegunPage& page) {
@@ -201,7 +217,7 @@ bool EndWhole(BegunPage& page) {
   }
   // Read by an include inside the page, the file's old bytes may have been kept.
   ForgetInclude(page.Path.c_str());
-  bool written = WriteWhole(page.Path.c_str(), page.Bytes) && !page.Spoiled;
+  bool written = WriteWhole(page.Path.c_str(), page.Bytes, WholePageWrite(page)) && !page.Spoiled;
   if (written && page.Digesting)
     DigestPage(page.Stored, page.Bytes);
   return written;
@@ -231,6 +247,7 @@ void HandOverPage(BegunPage& page, const char* tellAs) {
   // Read by an include inside the page, the file's old bytes may have been kept.
   ForgetInclude(page.Path.c_str());
   job->Compare = room != nullptr;
+  job->Way = WholePageWrite(page);
   job->Room = room;
   job->Digesting = page.Digesting;
   job->Spoiled = page.Spoiled;
@@ -253,7 +270,7 @@ void HandOverPage(BegunPage& page, const char* tellAs) {
 void PageWritten(PageJob& job) {
   TellPageWritten(job.Number, job.Written && !job.Spoiled);
   if (job.Written && !job.Spoiled)
-    RecordPageWritten(job.Path.c_str(), job.Stored);
+    RecordPageWritten(job.Path.c_str(), job.Stored, job.Looked ? &job.Look : nullptr);
   GiveBack(job.Bytes);
   if (job.Room != nullptr)
     GiveBack(job.Room);
@@ -288,8 +305,12 @@ bool EndPageAs(const char* tellAs, bool mayHandOver) {
       }
       break;
   }
-  if (known && written)
-    RecordPageWritten(page.Path.c_str(), page.Stored);
+  if (known && written) {
+    // Its write complete, the file is looked at here, on the thread that wrote it.
+    if (page.Digesting)
+      page.Looked = LookAtWrittenPage(page.Path.c_str(), page.Look);
+    RecordPageWritten(page.Path.c_str(), page.Stored, page.Looked ? &page.Look : nullptr);
+  }
   GiveBack(page.Bytes);
   page.Mode = PageMode::Dropped;
   --pages.Depth;
@@ -327,6 +348,7 @@ bool BeginPage(const char* path, const FileIdentity& identity, bool write) {
   page.Mode = PageMode::Dropped;
   page.Digesting = RecordingDigests();
   page.Stored = Digest();
+  page.Looked = false;
   if (!write)
     return false;
   // What is kept of the file as an include no longer holds once the page is written.
@@ -487,7 +509,8 @@ void SavePagesBegun() {
       CloseOpenBlock(page);
       ClosePageFile(page.File);
     } else if (page.Mode == PageMode::Gathered) {
-      WriteWhole(page.Path.c_str(), page.Bytes);
+      // As it goes, as a page is written once memory ran short: a replacement takes more.
+      WriteWhole(page.Path.c_str(), page.Bytes, PageWrite::InPlace);
     }
     GiveBack(page.Bytes);
     page.Mode = PageMode::Dropped;

@@ -98,9 +98,11 @@ std::size_t BlocksOf(const PageBytes& bytes) {
 // A writer's work, on its own thread: it takes no memory and touches nothing but the job.
 void WritePage(PageJob& job) {
   job.Written = (job.Compare && FileHolds(job.Path.c_str(), job.Bytes, job.Room->Bytes)) ||
-                WriteWhole(job.Path.c_str(), job.Bytes);
-  if (job.Written && job.Digesting)
+                WriteWhole(job.Path.c_str(), job.Bytes, job.Way);
+  if (job.Written && job.Digesting) {
     DigestPage(job.Stored, job.Bytes);
+    job.Looked = LookAtWrittenPage(job.Path.c_str(), job.Look);
+  }
 }
 
 void Work(void* exchange) {
@@ -299,8 +301,11 @@ void RecyclePageJob(PageJob* job) {
   job->Compare = false;
   job->Room = nullptr;
   job->Digesting = false;
+  job->Way = PageWrite::InPlace;
   job->Written = false;
   job->Stored = Digest();
+  job->Looked = false;
+  job->Look = FileStatus();
   job->Identity = FileIdentity();
   job->Spoiled = false;
   TheWriters().Spare.Push(job);

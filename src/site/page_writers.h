@@ -7,6 +7,8 @@
 #include "site/file_identity.h"
 #include "site/page_bytes.h"
 #include "site/page_digest.h"
+#include "system/file_status.h"
+#include "site/page_files.h"
 
 // Pages written on other threads while the thread that builds them goes on with the next. A
 // page ended is handed over whole, as a job, through one queue, and comes back through another
@@ -23,12 +25,18 @@ struct PageJob {
   bool Compare = false;
   // Room to compare the file in, a block.
   PageBlock* Room = nullptr;
-  // Whether the writer digests what the file holds, once it holds the page.
+  // Whether the writer digests what the file holds, and looks at the file, once it holds the
+  // page.
   bool Digesting = false;
+  // How the file takes the page, when it does not hold it already.
+  PageWrite Way = PageWrite::InPlace;
   // Set by the writer: the file holds the page (written whole, or held it already), and its
-  // digest when asked.
+  // digest when asked, with what a look at the file told then (Looked false when none could be
+  // taken).
   bool Written = false;
   Digest Stored;
+  bool Looked = false;
+  FileStatus Look;
 
   // The builder's own, untouched by the writers:
   // The page's file, for the reads and pages that must wait for its write.

@@ -10,6 +10,7 @@
 #include "site/file_identity.h"
 #include "site/page_digest.h"
 #include "site/page_manifest.h"
+#include "site/site_bounds.h"
 #include "system/file_removal.h"
 #include "system/name_look.h"
 
@@ -33,23 +34,38 @@ void Know(KnownFiles& files, const std::vector<std::string>& names) {
   files.ByName.insert(names.begin(), names.end());
 }
 
-// Whether the file named `name`, of identity `identity` (looked at once asked), is one of
-// `files`: under the same name, or another name of the same file, such as About.html for
-// about.html where names fold case.
-bool Holds(KnownFiles& files, const std::string& name, bool& looked, FileIdentity& identity) {
+// What is known of an old entry's name, looked at once asked.
+struct EntryLook {
+  bool Looked = false;
+  // The name is a symbolic link itself, which pruning never follows: it is no other name of a
+  // file of the build, even when it leads to one.
+  bool Linked = false;
+  FileIdentity Identity;
+};
+
+// Whether the file named `name`, looked at as `look` (once asked), is one of `files`: under
+// the same name, or another name of the same file, such as About.html for about.html where
+// names fold case.
+bool Holds(KnownFiles& files, const std::string& name, EntryLook& look) {
   if (files.ByName.count(name) > 0)
     return true;
-  if (!looked) {
-    identity = IdentifyFile(name.c_str());
-    looked = true;
+  if (!look.Looked) {
+    look.Looked = true;
+    NameLook itself;
+    look.Linked = LookAtName(name.c_str(), itself) && !itself.Resolved.empty();
+    if (!look.Linked)
+      look.Identity = IdentifyFile(name.c_str());
   }
+  if (look.Linked)
+    return false;
+  const FileIdentity& identity = look.Identity;
   if (!files.Identified) {
     for (const std::string& known : *files.Names) {
-      FileIdentity look = IdentifyFile(known.c_str());
-      std::string existing = ExistingKey(look);
+      FileIdentity file = IdentifyFile(known.c_str());
+      std::string existing = ExistingKey(file);
       if (!existing.empty())
         files.Existing.insert(std::move(existing));
-      std::string place = PlaceKey(look);
+      std::string place = PlaceKey(file);
       if (!place.empty())
         files.Places.insert(std::move(place));
     }
@@ -62,9 +78,10 @@ bool Holds(KnownFiles& files, const std::string& name, bool& looked, FileIdentit
 }
 
 // What became of an old page file that no page of the build has.
-enum class Fate { Removed, Gone, Changed, NotRemoved };
+enum class Fate { Removed, Gone, Changed, NotTheFile, NotRemoved };
 
-// Removes the file `entry` names if it is still a plain file that holds what `entry` says.
+// Removes the file `entry` names if it is still a plain file that holds what `entry` says, and
+// the very file written: the same file, its status unchanged since.
 Fate RemoveIfUnchanged(const ManifestEntry& entry, std::vector<char>& piece) {
   RemovableFile file;
   switch (OpenRemovable(entry.Name.c_str(), file)) {
@@ -97,14 +114,21 @@ Fate RemoveIfUnchanged(const ManifestEntry& entry, std::vector<char>& piece) {
     CloseRemovable(file);
     return Fate::Changed;
   }
+  const FileStatus& status = file.Status;
+  if (!status.Identified || status.Device != entry.Device || status.Inode != entry.Inode ||
+      status.ChangedNs != entry.ChangedNs) {
+    CloseRemovable(file);
+    return Fate::NotTheFile;
+  }
   return RemoveRemovable(entry.Name.c_str(), file) ? Fate::Removed : Fate::NotRemoved;
 }
 
 // The pages the build wrote or kept, each file once, in the order the build began them: a
-// file written twice, under one name or two, holds what was written last, under that name. A page that is no
-// plain file of its own (/dev/null, a symbolic link to a file elsewhere) is left out, as it
-// could never be removed.
-std::vector<ManifestEntry> PagesWritten(const BuildRecord& record) {
+// file written twice, under one name or two, holds what was written last, under that name. A
+// page that is no plain file of its own (/dev/null, a symbolic link to a file elsewhere), one
+// that could not be looked at once written, or one outside the folder the build runs in is
+// left out, as it could never be removed.
+std::vector<ManifestEntry> PagesWritten(const BuildRecord& record, SiteBounds& bounds) {
   std::unordered_map<std::string, std::size_t> begun;
   for (std::size_t i = 0; i != record.Pages.size(); ++i)
     begun.emplace(record.Pages[i], i);
@@ -115,16 +139,19 @@ std::vector<ManifestEntry> PagesWritten(const BuildRecord& record) {
   std::vector<Listed> listed;
   std::unordered_map<std::string, std::size_t> byFile;
   for (const BuildRecord::WrittenPage& page : record.Written) {
+    if (page.Name.empty() || !page.Looked || !page.Look.Identified || !page.Look.Regular)
+      continue;
     NameLook look;
-    if (page.Name.empty() || !LookAtName(page.Name.c_str(), look) || !look.Exists ||
-        !look.Status.Regular || !look.Resolved.empty())
+    if (!LookAtName(page.Name.c_str(), look) || !look.Exists || !look.Status.Regular ||
+        !look.Resolved.empty() || PlaceOf(bounds, page.Name) != Placement::Inside)
       continue;
     std::string key = "name:" + page.Name;
     if (look.Status.Identified)
       key = "file:" + std::to_string(look.Status.Device) + ":" + std::to_string(look.Status.Inode);
     auto order = begun.find(page.Name);
     Listed entry{order != begun.end() ? order->second : record.Pages.size(),
-                 ManifestEntry{page.Name, page.Size, page.Digest}};
+                 ManifestEntry{page.Name, page.Size, page.Digest, page.Look.Device,
+                               page.Look.Inode, page.Look.ChangedNs}};
     auto known = byFile.find(key);
     if (known != byFile.end()) {
       // In the place of the first of its names that the build began.
@@ -147,13 +174,20 @@ std::vector<ManifestEntry> PagesWritten(const BuildRecord& record) {
 }  // namespace
 
 void PrunePages(const BuildOutcome& outcome, const BuildRecord& record) {
-  if (outcome.OutOfMemory || outcome.Stopped || record.Pages.empty())
+  // A fault in reading a page file leaves its pages, or those after it, unseen: what the
+  // build began cannot tell which pages left the site.
+  if (outcome.OutOfMemory || outcome.Stopped || outcome.PageFileFault || record.Pages.empty())
     return;
   ManifestFile old = LoadManifest(ManifestName);
   if (old.State == ManifestState::Unreadable || old.State == ManifestState::Malformed) {
     TellPageListNotRead(ManifestName, old.BadLine);
     return;
   }
+  SiteBounds bounds = BoundsOfWorkingFolder();
+  // No file of a list of the earlier version can be told to be the one written; the list
+  // written now tells them, for the next build.
+  if (old.State == ManifestState::Outdated)
+    TellPageListOutdated(ManifestName);
   KnownFiles pages;
   Know(pages, record.Pages);
   // Nor is a file that the build read removed, whoever wrote it: a page turned into an
@@ -165,9 +199,22 @@ void PrunePages(const BuildOutcome& outcome, const BuildRecord& record) {
   std::vector<ManifestEntry> kept;
   std::vector<char> piece(ReadPiece);
   for (const ManifestEntry& entry : old.Entries) {
-    bool looked = false;
-    FileIdentity identity;
-    if (Holds(pages, entry.Name, looked, identity) || Holds(inputs, entry.Name, looked, identity))
+    switch (PlaceOf(bounds, entry.Name)) {
+      case Placement::Inside:
+        break;
+      case Placement::Outside:
+        TellPageOutsideLeft(entry.Name.c_str());
+        continue;
+      case Placement::NoFolder:
+        // Gone, with its folder.
+        continue;
+      case Placement::Unknown:
+        TellPageNotRemoved(entry.Name.c_str());
+        kept.push_back(entry);
+        continue;
+    }
+    EntryLook look;
+    if (Holds(pages, entry.Name, look) || Holds(inputs, entry.Name, look))
       continue;
     switch (RemoveIfUnchanged(entry, piece)) {
       case Fate::Removed:
@@ -178,6 +225,9 @@ void PrunePages(const BuildOutcome& outcome, const BuildRecord& record) {
       case Fate::Changed:
         TellPageChangedLeft(entry.Name.c_str());
         break;
+      case Fate::NotTheFile:
+        TellPageNotTheFileWritten(entry.Name.c_str());
+        break;
       case Fate::NotRemoved:
         // Still as written: the next build tries again.
         TellPageNotRemoved(entry.Name.c_str());
@@ -185,7 +235,7 @@ void PrunePages(const BuildOutcome& outcome, const BuildRecord& record) {
         break;
     }
   }
-  std::vector<ManifestEntry> entries = PagesWritten(record);
+  std::vector<ManifestEntry> entries = PagesWritten(record, bounds);
   entries.insert(entries.end(), kept.begin(), kept.end());
   if (!SaveManifest(ManifestName, entries))
     TellPageListNotWritten(ManifestName);

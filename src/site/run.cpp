@@ -37,6 +37,7 @@ void StartAfresh(const BuildSettings& settings) {
   ForgetAllIncludes();
   ForgetFolders();
   ForgetMarkupFilesRead();
+  NotePageList(settings.PageList);
   StartRecording(settings.Record);
   QuietConsole(settings.Quiet);
   KeepUnchangedPages(settings.KeepUnchanged);
@@ -72,7 +73,8 @@ bool Build() {
     return true;
   }
   NoteMarkupFileRead("page.xml");
-  ReportReadProblem("page.xml", report, explain ? &places : nullptr);
+  if (ReportReadProblem("page.xml", report, explain ? &places : nullptr))
+    RecordPageFileFault();
   TellPagesLoaded();
   {
     FileBeingRead reading("page.xml");
@@ -116,6 +118,7 @@ BuildOutcome RunBuild(const BuildSettings& settings) {
     std::set_new_handler(handler);
     outcome.OutOfMemory = true;
     outcome.ProblemsTold = ProblemsTold() - toldBefore;
+    outcome.PageFileFault = PageFileFaultRecorded();
     return outcome;
   }
   std::set_new_handler(handler);
@@ -123,6 +126,7 @@ BuildOutcome RunBuild(const BuildSettings& settings) {
   if (!TreesLeftAtExit())
     ReleaseDoneTrees();
   outcome.ProblemsTold = ProblemsTold() - toldBefore;
+  outcome.PageFileFault = PageFileFaultRecorded();
   return outcome;
 }
 

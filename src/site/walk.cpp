@@ -33,11 +33,13 @@ void BuildPage(XNode* entry) {
   // Opening a file that a page around this one is writing would empty it, and that page
   // would then write over this one; such a page is expanded but not written. Every page
   // around it counts, whether or not the one directly outside could open its own file.
-  // A page over a markup file of the build would replace the site's own source.
+  // A page over a markup file of the build would replace the site's own source, and one over
+  // the list of pages that pruning keeps would lose what the builds before wrote.
   FileIdentity identity = IdentifyPageFile(*output);
   bool markup = IsMarkupFileRead(identity);
-  bool taken = !markup && IsBeingWritten(identity);
-  BeginPage(*output, identity, !markup && !taken);
+  bool list = !markup && IsPageList(identity);
+  bool taken = !markup && !list && IsBeingWritten(identity);
+  BeginPage(*output, identity, !markup && !list && !taken);
   XNode* layout = FindTemplate("page");
   if (layout)
     Process(entry, layout);
@@ -47,6 +49,9 @@ void BuildPage(XNode* entry) {
   } else if (markup) {
     EndPageUntold();
     TellPageIsAMarkupFile(*output);
+  } else if (list) {
+    EndPageUntold();
+    TellPageIsThePageList(*output);
   } else if (taken) {
     EndPageUntold();
     TellPageAlreadyBeingWritten(*output);
@@ -63,8 +68,10 @@ void WalkMoreFile(XNode* entry) {
   Str* name = RequiredAttribute(entry, "value");
   if (name == nullptr)
     return;
+  // A more file left unread, or read in part, leaves its pages unseen.
   if (MoreDepth >= MaxMoreDepth) {
     TellMoreTooDeep(*name);
+    RecordPageFileFault();
     return;
   }
   RecordInput(*name);
@@ -81,10 +88,12 @@ void WalkMoreFile(XNode* entry) {
   auto places = ExplainingProblems() ? std::make_unique<MarkupPlaces>() : nullptr;
   if (!pages->LoadFromFile(*name, report, places.get())) {
     TellMoreNotRead(*name);
+    RecordPageFileFault();
     return;
   }
   NoteMarkupFileRead(*name);
-  ReportReadProblem(*name, report, places.get());
+  if (ReportReadProblem(*name, report, places.get()))
+    RecordPageFileFault();
   {
     FileBeingRead reading(*name);
     Deeper deeper(MoreDepth);

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "system/file_status.h"
+
 // A file that this program wrote and may now remove, opened so that it is read and removed
 // only as the plain file it is: never through a symbolic link or any other redirection, never
 // a folder, a device or a pipe. A removal that followed a link would remove, or judge by,
@@ -13,6 +15,10 @@ struct RemovableFile {
   std::intptr_t Handle = Closed;
   // Its size when it was opened.
   std::uint64_t Size = 0;
+  // What a look at the open file tells, as LookAtFile tells it of a name: which file it is and
+  // when its status last changed, so that it can be told whether it is the very file that was
+  // written. Not Identified where the system tells no identity.
+  FileStatus Status;
 };
 
 // What opening a file to remove it found.

@@ -1,7 +1,8 @@
 // Files removed where the system is neither POSIX nor Windows: the standard library can look
 // at a name without following a link, but not open a file so, so the name is looked at before
 // the file is opened and again before it is removed, which leaves a moment between look and
-// act that the systems with their own files close.
+// act that the systems with their own files close. Nor can it tell which file is open, so the
+// file's Status is never Identified, and no file can be told to be the very one written.
 #include "system/file_removal.h"
 
 #include <cstdio>

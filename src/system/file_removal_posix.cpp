@@ -4,6 +4,8 @@
 // name only while lstat finds there the very file opened, by device and inode.
 #include "system/file_removal.h"
 
+#include "system/file_status_posix.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +53,7 @@ RemovableOpen OpenRemovable(const char* path, RemovableFile& file) {
   }
   file.Handle = descriptor;
   file.Size = static_cast<std::uint64_t>(opened.st_size);
+  TellFileStatus(opened, file.Status);
   return RemovableOpen::Opened;
 }
 

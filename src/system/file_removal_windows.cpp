@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "system/file_status_windows.h"
+
 #include <algorithm>
 
 namespace {
@@ -47,6 +49,10 @@ RemovableOpen OpenRemovable(const char* path, RemovableFile& file) {
   if ((info.dwFileAttributes & notPlain) != 0 || GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
     return RemovableOpen::NotPlain;
+  }
+  if (!TellHandleStatus(handle, file.Status)) {
+    CloseHandle(handle);
+    return RemovableOpen::Failed;
   }
   file.Handle = reinterpret_cast<std::intptr_t>(handle);
   file.Size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;

@@ -5,6 +5,7 @@
 // time of last access.
 #include "system/access_time.h"
 #include "system/file_status.h"
+#include "system/file_status_posix.h"
 #include "system/name_look.h"
 
 #include <dirent.h>
@@ -51,6 +52,10 @@ void Tell(const struct stat& info, FileStatus& status) {
 }
 
 }  // namespace
+
+void TellFileStatus(const struct stat& info, FileStatus& status) {
+  Tell(info, status);
+}
 
 bool LookAtFile(const char* path, FileStatus& status) {
   struct stat info;

@@ -3,6 +3,7 @@
 // the time of the last change to the file or its attributes.
 #include "system/access_time.h"
 #include "system/file_status.h"
+#include "system/file_status_windows.h"
 #include "system/name_look.h"
 
 #include <windows.h>
@@ -58,6 +59,10 @@ HANDLE OpenToLook(const char* path) {
 }
 
 }  // namespace
+
+bool TellHandleStatus(void* handle, FileStatus& status) {
+  return Tell(static_cast<HANDLE>(handle), status);
+}
 
 bool LookAtFile(const char* path, FileStatus& status) {
   HANDLE file = OpenToLook(path);

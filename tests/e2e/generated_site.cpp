@@ -1,5 +1,6 @@
 #include "generated_site.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "markup/read_report.h"
 #include "site/build.h"
 #include "strings/str.h"
+#include "system/file_status.h"
 #include "text_stream.h"
 
 namespace fs = std::filesystem;
@@ -260,17 +262,23 @@ bool Generate(const std::string& line, const fs::path& site, GeneratedSite& resu
       bytes = text;
     else if (fs::is_regular_file(site / path))
       bytes = ReadFile(site / path);
+    // The file as it is now, as a build that had just written it would have looked at it; none
+    // where nothing stands.
+    FileStatus look;
+    if (!LookAtFile((site / path).string().c_str(), look))
+      look = FileStatus();
     fs::path list = site / ".pagebuilder-pages";
     bool first = !fs::exists(list);
     std::ofstream out(list, std::ios::binary | std::ios::app);
     if (first)
-      out << "pagebuilder-pages 1\n";
+      out << "pagebuilder-pages 2\n";
     const char* digits = "0123456789abcdef";
     std::uint64_t digest = Digest(EmptyDigest, bytes.data(), bytes.size());
     std::string hex;
     for (int shift = 60; shift >= 0; shift -= 4)
       hex += digits[(digest >> shift) & 0xf];
-    out << bytes.size() << '\t' << hex << '\t' << path << '\n';
+    out << bytes.size() << '\t' << hex << '\t' << look.Device << '\t' << look.Inode << '\t'
+        << look.ChangedNs << '\t' << path << '\n';
     return true;
   }
   if (name == "hard-link" || name == "bind-mount") {
@@ -308,6 +316,22 @@ bool Generate(const std::string& line, const fs::path& site, GeneratedSite& resu
     }
     fs::path file = site / path;
     fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(seconds));
+    return true;
+  }
+  if (name == "restored") {
+    std::string path;
+    words >> path;
+    if (path.empty()) {
+      error = "no path in: " + line;
+      return false;
+    }
+    // Made beside it while it still stands, the copy is another file whatever the system.
+    fs::path file = site / path;
+    fs::path copy = file;
+    copy += ".restoring";
+    fs::copy_file(file, copy);
+    fs::last_write_time(copy, fs::last_write_time(file));
+    fs::rename(copy, file);
     return true;
   }
   if (name == "expect-nul-bytes") {
@@ -441,4 +465,183 @@ bool Generate(const std::string& line, const fs::path& site, GeneratedSite& resu
     return false;
   }
   return true;
+}
+
+namespace {
+
+// What a random site is drawn from, and what it drew so far.
+struct SiteDrawing {
+  SeededDraw& Draw;
+  RandomSite& Site;
+  // The names that entries may give, by kind. A page may write an include's file, and now
+  // and then a markup file, which it is refused.
+  std::vector<std::string> Includes;
+  std::vector<std::string> Pages;
+  std::vector<std::string> Mores;
+  std::vector<std::string> Words;
+};
+
+// An attribute, its value noted as one an edit may put elsewhere.
+std::string Attribute(SiteDrawing& drawing, const std::string& name, const std::string& value) {
+  drawing.Site.Values.push_back(value);
+  return " " + name + "=\"" + value + "\"";
+}
+
+void Note(std::vector<std::string>& names, const std::string& name) {
+  if (std::find(names.begin(), names.end(), name) == names.end())
+    names.push_back(name);
+}
+
+std::string PageName(SiteDrawing& drawing) {
+  SeededDraw& draw = drawing.Draw;
+  std::string name = draw.Chance(85)   ? draw.Among(drawing.Pages)
+                     : draw.Chance(70) ? draw.Among(drawing.Includes)
+                                       : draw.Among(drawing.Mores);
+  Note(drawing.Site.Pages, name);
+  return name;
+}
+
+std::string Entries(SiteDrawing& drawing, int depth, int count);
+
+// One entry, `depth` levels inside the file's root.
+std::string Entry(SiteDrawing& drawing, int depth) {
+  SeededDraw& draw = drawing.Draw;
+  std::size_t kind = draw.Below(depth > 2 ? 7 : 11);
+  switch (kind) {
+    case 0:
+    case 1:
+      return "<item" + Attribute(drawing, "text", draw.Among(drawing.Words)) + " />";
+    case 2:
+    case 3: {
+      // Another page's file now and then, written before or after.
+      std::string name = draw.Chance(75) ? draw.Among(drawing.Includes) : PageName(drawing);
+      return "<include" + Attribute(drawing, "value", name) + " />";
+    }
+    case 4:
+      return "<stamp />";
+    case 5:
+      return "<note" +
+             (draw.Chance(60) ? Attribute(drawing, "text", draw.Among(drawing.Words)) : "") + " />";
+    case 6:
+      return draw.Chance(50)
+                 ? "<quote" + Attribute(drawing, "text", draw.Among(drawing.Words)) + " />"
+             : draw.Chance(50) ? "<unknown />"
+                               : (draw.Chance(50) ? "<include />" : "<more />");
+    case 7:
+    case 8:
+      return "<box>" + Entries(drawing, depth + 1, 1 + static_cast<int>(draw.Below(3))) + "</box>";
+    case 9:
+      return "<more" + Attribute(drawing, "value", draw.Among(drawing.Mores)) + " />";
+    default:
+      return "<page" + Attribute(drawing, "output", PageName(drawing)) +
+             Attribute(drawing, "title", draw.Among(drawing.Words)) + ">" +
+             Entries(drawing, depth + 1, static_cast<int>(draw.Below(3))) + "</page>";
+  }
+}
+
+std::string Entries(SiteDrawing& drawing, int depth, int count) {
+  std::string entries;
+  for (int i = 0; i < count; ++i)
+    entries += "\n" + std::string(static_cast<std::size_t>(depth) * 2, ' ') + Entry(drawing, depth);
+  return entries;
+}
+
+// A page at the top of a file, with a few sub-entries.
+std::string TopPage(SiteDrawing& drawing) {
+  SeededDraw& draw = drawing.Draw;
+  std::string page = "<page" + Attribute(drawing, "output", PageName(drawing)) +
+                     Attribute(drawing, "title", draw.Among(drawing.Words));
+  if (draw.Chance(30))
+    page += Attribute(drawing, "dated", "");
+  page += ">";
+  // Most pages share a header, and some a footer, as sites do.
+  if (draw.Chance(60))
+    page += "\n    <include" + Attribute(drawing, "value", "head.html") + " />";
+  page += Entries(drawing, 2, 1 + static_cast<int>(draw.Below(4)));
+  if (draw.Chance(30))
+    page += "\n    <include" + Attribute(drawing, "value", "foot.html") + " />";
+  return page + "\n  </page>";
+}
+
+// The entries at the top of a file: mostly pages.
+std::string TopEntries(SiteDrawing& drawing, int count) {
+  std::string entries;
+  for (int i = 0; i < count; ++i)
+    entries += "\n  " + (drawing.Draw.Chance(75) ? TopPage(drawing) : Entry(drawing, 1));
+  return entries;
+}
+
+std::string TemplateFile(SeededDraw& draw) {
+  const std::vector<std::string> opens = {"[", "<p>", "(", ""};
+  std::string page = "<page><raw value=\"" + draw.Among(opens) +
+                     "\" /><paste value=\"title\" /><if value=\"dated\"><raw value=\" \" /><date />"
+                     "</if><raw value=\"\\n\" /><dosubs /><raw value=\"" +
+                     (draw.Chance(50) ? "[end]" : "</p>") + "\\n\" /></page>";
+  std::vector<std::string> layouts = {
+      page, "<item><raw value=\"- \" /><paste value=\"text\" /><raw value=\"\\n\" /></item>",
+      "<stamp><raw value=\"on \" /><date /><raw value=\"\\n\" /></stamp>",
+      "<box><raw value=\"(\" /><dosubs /><raw value=\")\\n\" /></box>",
+      "<note><if value=\"text\"><paste value=\"text\" /></if><if value=\"missing\">"
+      "<raw value=\"never\" /></if><raw value=\";\\n\" /></note>",
+      // A template within another node is found all the same.
+      "<group><quote><raw value=\"&gt; \" /><paste value=\"text\" /><raw value=\"\\n\" /></quote>"
+      "</group>"};
+  std::string text = "<templates>";
+  for (std::size_t i = 0; i != layouts.size(); ++i)
+    if (i == 0 || draw.Chance(90))
+      text += "\n  " + layouts[i];
+  return text + "\n</templates>\n";
+}
+
+// A slip in the markup now and then, which the build tells of.
+std::string WithSlip(SeededDraw& draw, std::string markup) {
+  if (!draw.Chance(20))
+    return markup;
+  const std::vector<std::string> slips = {"stray words", "<!-- a note -->", "<item/>"};
+  std::size_t end = markup.rfind("</");
+  return markup.insert(end, draw.Among(slips) + "\n");
+}
+
+}  // namespace
+
+RandomSite MakeRandomSite(std::uint64_t seed, const fs::path& site) {
+  SeededDraw draw(seed);
+  RandomSite made;
+  SiteDrawing drawing{
+      draw,
+      made,
+      {"head.html", "foot.html", "sub/part.html", "note.txt", "absent.html"},
+      {"index.html", "a.html", "b.html", "sub/c.html", "sub/d.html", "gone/e.html"},
+      {"more1.xml", "sub/more2.xml", "absent.xml"},
+      {"alpha", "beta", "gamma", "delta", "a b", "x&amp;y", "tab\\there", "\xC3\xA9t\xC3\xA9"}};
+  fs::create_directories(site / "sub");
+  made.Markup = {"template.xml", "page.xml"};
+  made.Markup.insert(made.Markup.end(), drawing.Mores.begin(), drawing.Mores.end());
+  made.Includes = drawing.Includes;
+  made.Values = drawing.Words;
+  for (const auto* names : {&drawing.Includes, &drawing.Pages, &drawing.Mores})
+    made.Values.insert(made.Values.end(), names->begin(), names->end());
+  made.Made["template.xml"] = TemplateFile(draw);
+  // Most sites bring in the more files from among the pages.
+  std::string pages = TopEntries(drawing, 2 + static_cast<int>(draw.Below(4)));
+  if (draw.Chance(75))
+    pages += "\n  <more value=\"more1.xml\" />";
+  pages += TopEntries(drawing, 1 + static_cast<int>(draw.Below(3)));
+  made.Made["page.xml"] = WithSlip(draw, "<pages>" + pages + "\n</pages>\n");
+  // The first more file is made, and may bring in the second, which may bring in the first.
+  made.Made["more1.xml"] = WithSlip(
+      draw, "<more>" + TopEntries(drawing, 1 + static_cast<int>(draw.Below(3))) +
+                (draw.Chance(60) ? "\n  <more value=\"sub/more2.xml\" />" : "") + "\n</more>\n");
+  if (draw.Chance(70))
+    made.Made["sub/more2.xml"] =
+        "<more>" + TopEntries(drawing, 1 + static_cast<int>(draw.Below(2))) +
+        (draw.Chance(30) ? "\n  <more value=\"more1.xml\" />" : "") + "\n</more>\n";
+  const std::vector<std::string> parts = {"<header>", "</footer>\n", "part one\n", "",
+                                          "a line\nanother line\n"};
+  for (const std::string& include : drawing.Includes)
+    if (include != "absent.html" && draw.Chance(85))
+      made.Made[include] = draw.Among(parts) + include + "\n";
+  for (const auto& [name, bytes] : made.Made)
+    WriteFile(site / name, bytes);
+  return made;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@
 //   sparse-file PATH BYTES  a file of BYTES NUL bytes that takes no room on disk (skips where
 //                           the file system cannot make one)
 //   old-time PATH SECONDS   sets the time the file at PATH was last written to SECONDS ago
+//   restored PATH           puts a copy of the file at PATH in its place, with its time of last
+//                           writing, as a backup restores it: the same bytes, another file
 //   expect-nul-bytes PATH BYTES  the run leaves at PATH a file of BYTES NUL bytes (as pages of
 //                           sparse files hold), checked by its size and digest
 //   repeated PATH C COUNT   a file of COUNT copies of the character C
@@ -45,7 +48,9 @@
 //   listed PATH [TEXT]      a line for PATH in the list of the pages written, .pagebuilder-pages
 //                           (made, with its first line, by the first such line): the size and
 //                           digest of the file at PATH as it is, or, with TEXT (the rest of the
-//                           line), of TEXT, as if PATH held it when it was written
+//                           line), of TEXT, as if PATH held it when it was written, and which
+//                           file stands at PATH now and when its status last changed (zeros
+//                           where none stands), as a build that wrote it would have looked
 //   wait SECONDS            waits that long, so that the files made so far changed at least
 //                           SECONDS ago by every time of theirs: old-time sets the time of last
 //                           writing, but setting it changes the status change time to now, and
@@ -76,3 +81,47 @@ constexpr std::uint64_t EmptyDigest = 14695981039346656037ULL;
 // Runs one line of a `generate` file; false, with `error` set, for a line it cannot run.
 bool Generate(const std::string& line, const std::filesystem::path& site, GeneratedSite& result,
               std::string& error);
+
+// Numbers drawn from a seed, the same on every system and with every standard library: the
+// engine's numbers are fixed by the standard, where those of its distributions are not.
+class SeededDraw {
+ public:
+  explicit SeededDraw(std::uint64_t seed) : engine_(seed) {}
+  // A number from 0 to `count` - 1; `count` is not 0.
+  std::size_t Below(std::size_t count) { return static_cast<std::size_t>(engine_() % count); }
+  // True `percent` times in a hundred.
+  bool Chance(int percent) { return Below(100) < static_cast<std::size_t>(percent); }
+  // One of `items`, which is not empty.
+  const std::string& Among(const std::vector<std::string>& items) {
+    return items[Below(items.size())];
+  }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// A small site drawn at random, for tests that edit it and build it again and again: the names
+// its markup gives, by kind, each once, so that edits can pick among them. Every name is
+// relative to the site and stays inside it, and none climbs out of it however its markup is
+// edited byte by byte, as long as no '.' or '/' is written into it.
+struct RandomSite {
+  // template.xml, page.xml and the more files that entries name, those not made too.
+  std::vector<std::string> Markup;
+  // The files that include entries name, those not made too.
+  std::vector<std::string> Includes;
+  // The page files that page entries name, those whose folder is missing too.
+  std::vector<std::string> Pages;
+  // Every value an attribute of the markup holds, and other names of the site: what an edit
+  // may put in place of an attribute's value.
+  std::vector<std::string> Values;
+  // What each file made holds, by name, as it was made.
+  std::map<std::string, std::string> Made;
+};
+
+// Makes the site that `seed` draws into `site`, an empty folder: templates that paste, test
+// attributes, lay out sub-entries and write the date, some within other nodes; pages that
+// include files (some missing, some other pages' files, some their own), that hold pages and
+// more files, in a folder and in a missing one; more files within more files, a cycle among
+// them at times, and one missing; entries with unknown templates or missing attributes; now
+// and then a slip in the markup. The draw depends on the seed alone, the same everywhere.
+RandomSite MakeRandomSite(std::uint64_t seed, const std::filesystem::path& site);

@@ -16,6 +16,10 @@
 //   memory      optional: the most address space the run may map, in MiB, for a case about
 //               memory (POSIX; skipped under AddressSanitizer or ThreadSanitizer, which map
 //               far more at start)
+//   file-size   optional: the most bytes a file that the run writes may hold, the console and
+//               standard error included, for a case about a write that fails (POSIX:
+//               RLIMIT_FSIZE, with SIGXFSZ ignored, so that the write fails as on a full disk
+//               rather than ending the program)
 //   pipe        optional: the console goes through a pipe rather than straight into a file,
 //               as when the program's output is piped on (POSIX)
 //   during      optional: a pause of the run at a named pipe or at the opening of a file, and
@@ -29,7 +33,9 @@
 //   without     optional: arguments of the case, one a line, that tell on standard error
 //               alone (--explain): the case runs once more without them, and must give the
 //               same console output, files and status, and nothing on standard error
-//   expected/   every file the run creates or changes, byte for byte
+//   expected/   every file the run creates or changes, byte for byte; in the list of pages,
+//               .pagebuilder-pages, each line's file identity and status change time stand as
+//               "*\t*\t*", for the look at the file the line names as it is after the run
 //   removed     optional: files of the site, one a line, that the run must remove
 // Any other file left in the site, an input file changed without being listed in expected/,
 // or one removed without being listed in removed, fails the case; so does a symbolic link
@@ -58,10 +64,13 @@
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <csignal>
 #endif
 
 #include "generated_site.h"
 #include "pause.h"
+#include "system/file_status.h"
 #include "text_stream.h"
 
 // AddressSanitizer and ThreadSanitizer reserve terabytes of address space before main, so no
@@ -186,6 +195,53 @@ std::pair<std::uintmax_t, std::uint64_t> SizeAndDigest(const fs::path& path) {
   return {size, digest};
 }
 
+// The name of a line of the list of pages, its escapes read.
+std::string ListedName(const std::string& field) {
+  std::string name;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    char c = field[i];
+    if (c == '\\' && i + 1 < field.size()) {
+      char escaped = field[++i];
+      c = escaped == 't' ? '\t' : escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped;
+    }
+    name += c;
+  }
+  return name;
+}
+
+// The list of pages `text` as an expected file writes it: each line's file identity and status
+// change time as "*\t*\t*" where they are those of the file it names under `site`, as a look
+// at it now tells; as they stand where they are not, so that a difference shows them.
+std::string WithLooksMarked(const std::string& text, const fs::path& site) {
+  std::vector<std::string> lines = SplitLines(text);
+  std::string marked;
+  for (std::size_t i = 0; i != lines.size(); ++i) {
+    std::string line = lines[i];
+    std::string end;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+      end.insert(end.begin(), line.back());
+      line.pop_back();
+    }
+    std::vector<std::size_t> tabs;
+    for (std::size_t at = line.find('\t'); at != std::string::npos && tabs.size() < 5;
+         at = line.find('\t', at + 1))
+      tabs.push_back(at);
+    if (i == 0 || tabs.size() != 5 || lines[0].rfind("pagebuilder-pages 2", 0) != 0) {
+      marked += lines[i];
+      continue;
+    }
+    FileStatus look;
+    std::string name = ListedName(line.substr(tabs[4] + 1));
+    std::string looked = line.substr(tabs[1] + 1, tabs[4] - tabs[1] - 1);
+    if (LookAtFile((site / name).string().c_str(), look) &&
+        looked == std::to_string(look.Device) + "\t" + std::to_string(look.Inode) + "\t" +
+                      std::to_string(look.ChangedNs))
+      line = line.substr(0, tabs[1] + 1) + "*\t*\t*" + line.substr(tabs[4]);
+    marked += line + end;
+  }
+  return marked;
+}
+
 const int Skipped = 77;
 
 // The lines of a file, without their line ends; none when there is no file.
@@ -270,24 +326,53 @@ int RunProgram(const std::string& command, const fs::path& console, const fs::pa
   return std::system(line.c_str());
 }
 
-// The same, with at most `mebibytes` of address space (none when 0).
-int RunWithMemoryLimit(const std::string& program, const fs::path& console,
-                       const fs::path& errors, bool throughPipe, std::uintmax_t mebibytes) {
-#ifdef _WIN32
-  (void)mebibytes;  // the cases that set a limit are skipped there
-#else
-  rlimit before{};
-  if (mebibytes > 0 && getrlimit(RLIMIT_AS, &before) == 0) {
-    rlimit limited = before;
-    limited.rlim_cur = static_cast<rlim_t>(mebibytes << 20);
-    if (setrlimit(RLIMIT_AS, &limited) == 0) {
-      int status = RunProgram(program, console, errors, throughPipe);
-      setrlimit(RLIMIT_AS, &before);
-      return status;
-    }
+// Bounds on what a run may take: none when 0.
+struct RunLimits {
+  // Address space, in MiB.
+  std::uintmax_t Mebibytes = 0;
+  // The size of each file written, in bytes.
+  std::uintmax_t FileBytes = 0;
+};
+
+#ifndef _WIN32
+// Sets `resource` to `value` for as long as it lives, where the system lets it.
+struct LimitHeld {
+  LimitHeld(int resource, std::uintmax_t value) : Resource(resource) {
+    if (value == 0 || getrlimit(Resource, &Before) != 0)
+      return;
+    rlimit limited = Before;
+    limited.rlim_cur = static_cast<rlim_t>(value);
+    Held = setrlimit(Resource, &limited) == 0;
   }
+  ~LimitHeld() {
+    if (Held)
+      setrlimit(Resource, &Before);
+  }
+  int Resource;
+  rlimit Before{};
+  bool Held = false;
+};
 #endif
+
+// The same, within `limits`. An ignored signal stays ignored in the programs a shell starts, so
+// that a write past the file size fails rather than ending the program.
+int RunWithLimits(const std::string& program, const fs::path& console, const fs::path& errors,
+                  bool throughPipe, const RunLimits& limits) {
+#ifdef _WIN32
+  (void)limits;  // the cases that set a limit are skipped there
   return RunProgram(program, console, errors, throughPipe);
+#else
+  LimitHeld memory(RLIMIT_AS, limits.Mebibytes << 20);
+  void (*sizeSignal)(int) = limits.FileBytes > 0 ? std::signal(SIGXFSZ, SIG_IGN) : SIG_DFL;
+  int status;
+  {
+    LimitHeld size(RLIMIT_FSIZE, limits.FileBytes);
+    status = RunProgram(program, console, errors, throughPipe);
+  }
+  if (limits.FileBytes > 0)
+    std::signal(SIGXFSZ, sizeSignal);
+  return status;
+#endif
 }
 
 }  // namespace
@@ -313,11 +398,18 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
     return Skipped;
   }
 #endif
-  std::uintmax_t memoryLimit = 0;
+  RunLimits limits;
   if (fs::exists(caseDir / "memory")) {
-    std::istringstream(ReadBytes(caseDir / "memory")) >> memoryLimit;
+    std::istringstream(ReadBytes(caseDir / "memory")) >> limits.Mebibytes;
 #if defined(_WIN32) || defined(UNDER_A_SANITIZER_OF_MEMORY)
     std::cout << "skipped: no limit on memory can hold the program here\n";
+    return Skipped;
+#endif
+  }
+  if (fs::exists(caseDir / "file-size")) {
+    std::istringstream(ReadBytes(caseDir / "file-size")) >> limits.FileBytes;
+#ifdef _WIN32
+    std::cout << "skipped: no limit on the size of a file can hold the program here\n";
     return Skipped;
 #endif
   }
@@ -428,9 +520,9 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
   fs::current_path(site);
   std::cout.flush();
   auto run = [&] {
-    return RunWithMemoryLimit(Quoted(fs::path(binary).make_preferred()) + arguments,
-                              console.make_preferred(), errors.make_preferred(),
-                              fs::exists(caseDir / "pipe"), memoryLimit);
+    return RunWithLimits(Quoted(fs::path(binary).make_preferred()) + arguments,
+                         console.make_preferred(), errors.make_preferred(),
+                         fs::exists(caseDir / "pipe"), limits);
   };
   int status = -1;
   bool pausedWell = true;
@@ -507,7 +599,10 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
       passed = false;
       continue;
     }
-    passed &= SameBytes("file", file, AsTextStream(bytes), ReadBytes(site / file));
+    std::string found = ReadBytes(site / file);
+    if (file == ".pagebuilder-pages")
+      found = WithLooksMarked(found, site);
+    passed &= SameBytes("file", file, AsTextStream(bytes), found);
   }
   for (const auto& [file, expectedDigest] : generated.ExpectedDigests) {
     if (!fs::exists(site / file)) {

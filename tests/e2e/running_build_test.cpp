@@ -4,6 +4,7 @@
 // wait has a timeout. Only POSIX systems make named pipes; the threads are counted on Linux.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -171,3 +172,31 @@ TEST_F(RunningBuildTest, WritesPagesOnAsManyThreadsAsAsked) {
 #endif
 
 }  // namespace
+
+// A page whose file is the one the console goes to is written into that very file, where
+// unchanged pages are kept too: replaced by a rename, it would take the console's later lines
+// away with the old file, which no name reaches any more.
+TEST_F(RunningBuildTest, WritesAPageIntoTheConsolesOwnFileInPlace) {
+  Write("template.xml", "<t><page><raw value=\"PAGE\\n\" /></page></t>\n");
+  Write("page.xml",
+        "<p><page output=\"a.html\" /><page output=\"log\" /><page output=\"b.html\" /></p>\n");
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    Write("log", "the log before\n");
+    struct stat before = {};
+    ASSERT_EQ(stat((folder / "log").c_str(), &before), 0);
+    std::string command = "cd '" + folder.string() + "' && '" + Program() +
+                          "' --keep-unchanged -j " + jobs + " > log";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    struct stat after = {};
+    ASSERT_EQ(stat((folder / "log").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    // The page empties the file and writes itself at its start; the console goes on where it
+    // stood, past the end of the page, the gap between them left as zero bytes.
+    std::string log = ReadAll(folder / "log");
+    EXPECT_EQ(log.compare(0, 5, "PAGE\n"), 0) << log;
+    const std::string last = "Building page 'b.html'... done\nPages Written... Done!\n";
+    ASSERT_GE(log.size(), last.size());
+    EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
+  }
+}

@@ -144,6 +144,45 @@ TEST_F(WatchTest, RebuildsAfterAnEditInPlace) {
                                 Build({"a.html", "b.html"})));
 }
 
+// One ">" written "/>" on a page entry with sub-entries leaves its closing tag to close the
+// root early, and the pages after it unread: the build that tells of it prunes nothing, and
+// the build after the mend prunes as ever.
+TEST_F(WatchTest, PrunesNothingAfterAnEditThatEndsPageXmlEarly) {
+  const std::string pages =
+      "<pages>\n"
+      "  <page output=\"a.html\">\n"
+      "    <text value=\"a\" />\n"
+      "  </page>\n"
+      "  <page output=\"b.html\"><text value=\"b\" /></page>\n"
+      "  <page output=\"c.html\"><text value=\"c\" /></page>\n"
+      "</pages>\n";
+  Write("page.xml", pages);
+  Watch({"--prune"});
+  std::string slipped = pages;
+  slipped.replace(slipped.find("a.html\">"), 8, "a.html\"/>");
+  Write("page.xml", slipped);
+  AwaitBuilds(2);
+  EXPECT_EQ(Read("b.html"), AsTextStream("<p>b</p>\n"));
+  EXPECT_EQ(Read("c.html"), AsTextStream("<p>c</p>\n"));
+  Write("page.xml", pages.substr(0, pages.find("  <page output=\"c.html\"")) + "</pages>\n");
+  AwaitBuilds(3);
+  EXPECT_FALSE(fs::exists(folder / "c.html"));
+  EXPECT_EQ(Finish(),
+            AsTextStream(Build({"a.html", "b.html", "c.html"}) + Rebuilding("page.xml") +
+                         "go\nTemplate Loaded...\nMarkup in 'page.xml' has more after its root "
+                         "node at line 5; a file holds one node, and the rest is not read\n"
+                         // A watch tells where the fault lies, as --explain does.
+                         "page.xml:5:3: error: Markup in 'page.xml' has more after its root node "
+                         "at line 5; a file holds one node, and the rest is not read\n"
+                         "page.xml:4:3: error: the root node closes here, at '</page>'\n"
+                         "  hint: '</page>' at line 4 has no opening tag of its own: it closed "
+                         "the node 'pages' of line 1, and each closing tag after it closed the "
+                         "node around the one it names\n"
+                         "Pages Loaded...\nBuilding page 'a.html'... done\n" + BuildDone +
+                         Rebuilding("page.xml") + Build({"a.html", "b.html"}) +
+                         "Removed 'c.html', which no page writes any more\n"));
+}
+
 TEST_F(WatchTest, RebuildsAfterASaveByRename) {
   Watch();
   SaveByRename("template.xml",

@@ -23,10 +23,15 @@ bool WatchedProgram::Start(const std::string& program, const std::vector<std::st
 
 bool WatchedProgram::WaitFor(const std::string& text, int times,
                              std::chrono::milliseconds timeout) {
+  return WaitUntil([&](const std::string& console) { return Occurrences(console, text) >= times; },
+                   timeout);
+}
+
+bool WatchedProgram::WaitUntil(const std::function<bool(const std::string& console)>& done,
+                               std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] {
-    return Occurrences(printed_, text) >= times || closed_;
-  }) && Occurrences(printed_, text) >= times;
+  return changed_.wait_for(lock, timeout, [&] { return done(printed_) || closed_; }) &&
+         done(printed_);
 }
 
 std::string WatchedProgram::Console() {

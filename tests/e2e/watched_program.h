@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,6 +28,11 @@ class WatchedProgram {
   // Waits up to `timeout` for the console to hold `text` `times` times, or more; false when it
   // did not by then, or the program ended before.
   bool WaitFor(const std::string& text, int times, std::chrono::milliseconds timeout);
+
+  // Waits up to `timeout` for `done` to hold of the console printed so far; false when it did
+  // not by then, or the program ended before.
+  bool WaitUntil(const std::function<bool(const std::string& console)>& done,
+                 std::chrono::milliseconds timeout);
 
   // What the program printed so far.
   std::string Console();

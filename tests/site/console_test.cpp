@@ -77,12 +77,13 @@ TEST_F(Console, TellsWhatTheReaderFoundInTheFilesOrder) {
                  ", problem " + std::to_string(c.problem));
     printed.str("");
     long long toldBefore = ProblemsTold();
-    ReportReadProblem("p.xml", Report(c.slip, c.cut, c.problem));
+    bool told = ReportReadProblem("p.xml", Report(c.slip, c.cut, c.problem));
     EXPECT_EQ(printed.str(), c.lines);
     long long lines = 0;
     for (char ch : c.lines)
       lines += ch == '\n' ? 1 : 0;
     EXPECT_EQ(ProblemsTold() - toldBefore, lines);
+    EXPECT_EQ(told, lines > 0);
   }
 }
 
@@ -118,6 +119,14 @@ TEST_F(Console, TellsPruningsLinesAndCountsAllButRemovals) {
        "Removed 'old.html', which no page writes any more\n", false},
       {"changed", [] { TellPageChangedLeft("old.html"); },
        "Left 'old.html' as it is: it changed since pagebuilder wrote it\n", true},
+      {"not the file written", [] { TellPageNotTheFileWritten("old.html"); },
+       "Left 'old.html' as it is: it is not the file pagebuilder wrote, though it holds the same "
+       "bytes\n",
+       true},
+      {"outside", [] { TellPageOutsideLeft("../old.html"); },
+       "Left '../old.html' as it is: it is outside the folder the build runs in, and no longer "
+       "listed\n",
+       true},
       {"not removed", [] { TellPageNotRemoved("old.html"); },
        "Couldn't remove 'old.html', which no page writes any more\n", true},
       {"list not read at a line", [] { TellPageListNotRead(".pagebuilder-pages", 3); },
@@ -127,6 +136,10 @@ TEST_F(Console, TellsPruningsLinesAndCountsAllButRemovals) {
       {"list not read at all", [] { TellPageListNotRead(".pagebuilder-pages", 0); },
        "Couldn't read the list of pages '.pagebuilder-pages'; nothing is removed, and the list "
        "is left as it is\n",
+       true},
+      {"list of an older format", [] { TellPageListOutdated(".pagebuilder-pages"); },
+       "The list of pages '.pagebuilder-pages' is of an older format, which does not tell the "
+       "files written; nothing is removed, and the list is written anew\n",
        true},
       {"list not written", [] { TellPageListNotWritten(".pagebuilder-pages"); },
        "Couldn't write the list of pages '.pagebuilder-pages'\n", true},

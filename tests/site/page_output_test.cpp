@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -175,6 +177,53 @@ TEST_F(KeptPagesTest, LeaveAFileThatHoldsThePageAndWriteAnyOther) {
   }
   KeepUnchangedPages(false);
   fs::remove(file);
+}
+
+// With unchanged pages kept, a changed page's file is replaced whole, on the building thread as
+// on a writer's: a reader that opened the old file reads all of it, while the name reaches all
+// of the new page. Otherwise the file is emptied and written in place, as make rules may expect,
+// and the reader reads on into the new page. Windows will not rename over a file held open
+// without its deletion shared, as the C runtime opens files: the page is written in place there.
+TEST_F(KeptPagesTest, ReplaceAChangedPageWhole) {
+  struct Case {
+    const char* name;
+    bool keep;
+    int threads;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"kept, each as it is built", true, 1, true},
+      {"kept, on threads", true, 3, true},
+      {"not kept, each as it is built", false, 1, false},
+      {"not kept, on threads", false, 3, false},
+  };
+  const std::string old = Text(100000, 'o');
+  const std::string page = "the new page\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary) << old;
+    std::ifstream reader(path, std::ios::binary);
+    ASSERT_TRUE(reader);
+    KeepUnchangedPages(c.keep);
+    WritePagesOnThreads(c.threads);
+    std::ostringstream console;
+    std::streambuf* standardOutput = std::cout.rdbuf(console.rdbuf());
+    ASSERT_TRUE(BeginPage(path.string().c_str(), true));
+    WriteToPage(page.data(), page.size());
+    EndPageTelling("page.html");
+    WritePagesInTurn();
+    std::cout.rdbuf(standardOutput);
+    EXPECT_EQ(console.str(), " done\n");
+    std::string read((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
+#ifdef _WIN32
+    bool replaced = false;
+#else
+    bool replaced = c.replaced;
+#endif
+    EXPECT_TRUE(read == (replaced ? old : AsTextStream(page))) << read.size() << " bytes read";
+    EXPECT_EQ(ReadAll(path), AsTextStream(page));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  }
 }
 
 // Line feeds are compared as the page's file stores them: as CR LF where text streams store

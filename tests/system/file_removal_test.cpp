@@ -89,6 +89,19 @@ TEST_F(FileRemovalTest, RefusesASymbolicLinkWithoutFollowingIt) {
 }
 
 #ifndef PORTABLE_FILE_REMOVAL
+// The open file tells which file it is, and when its status last changed, exactly as a look at
+// its name does: pruning tells by the two whether it is the very file that was written.
+TEST_F(FileRemovalTest, TellsTheOpenFileAsALookAtItsNameDoes) {
+  std::string path = Write("old.html", "page");
+  FileStatus named;
+  ASSERT_TRUE(LookAtFile(path.c_str(), named));
+  RemovableFile file;
+  ASSERT_EQ(Open(path, file), RemovableOpen::Opened);
+  EXPECT_TRUE(file.Status.Identified);
+  EXPECT_TRUE(SameLook(file.Status, named));
+  CloseRemovable(file);
+}
+
 // Another file put in the place of the one opened, between the read and the removal, stays:
 // on POSIX systems the name no longer reaches the file opened; on Windows the file opened
 // cannot be renamed or replaced while it is held.

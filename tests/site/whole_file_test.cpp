@@ -1,16 +1,20 @@
-#include "cli/whole_file.h"
+#include "site/whole_file.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "temp_folder.h"
 #include "text_stream.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class WholeFile : public TempFolderTest {
  protected:
@@ -70,6 +74,48 @@ TEST_F(WholeFile, FailsWhereAFolderStandsAndLeavesIt) {
   EXPECT_FALSE(WriteFileWhole((folder / "site.d").string(), "a:\n"));
   EXPECT_EQ(Entries(), std::vector<std::string>{"site.d"});
   EXPECT_EQ(ReadAll(folder / "site.d" / "kept"), "kept");
+}
+
+// Links put beside the file, at names its temporary file might once have had, lead the write
+// nowhere: the file one leads to stays as it was, none is made where another leads, and both
+// links stay.
+TEST_F(WholeFile, LeavesWhatStandsBesideItAlone) {
+  std::string path = (folder / "site.d").string();
+  std::string victim = Write("victim", "precious");
+  std::error_code linked;
+  fs::create_symlink("victim", folder / "site.d.tmp", linked);
+  if (linked)
+    GTEST_SKIP() << "symbolic links cannot be made here: " << linked.message();
+  fs::create_symlink("made through a link", folder / "site.d.new");
+  ASSERT_TRUE(WriteFileWhole(path, "a:\n"));
+  EXPECT_EQ(ReadAll(path), AsTextStream("a:\n"));
+  EXPECT_EQ(ReadAll(victim), "precious");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "site.d.tmp")));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "site.d.new")));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"site.d", "site.d.new", "site.d.tmp", "victim"}));
+}
+
+// A link at the file's own name gives way to the new file, and what it led to stays.
+TEST_F(WholeFile, ReplacesALinkAtItsOwnName) {
+  std::string victim = Write("victim", "precious");
+  std::error_code linked;
+  fs::create_symlink("victim", folder / "site.d", linked);
+  if (linked)
+    GTEST_SKIP() << "symbolic links cannot be made here: " << linked.message();
+  ASSERT_TRUE(WriteFileWhole((folder / "site.d").string(), "a:\n"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "site.d")));
+  EXPECT_EQ(ReadAll(folder / "site.d"), AsTextStream("a:\n"));
+  EXPECT_EQ(ReadAll(victim), "precious");
+}
+
+TEST_F(WholeFile, LeavesTheFileAsItWasWhenAWriteFails) {
+  std::string path = Write("site.d", "older\n");
+  FileSizeLimit limit(4);
+  if (!limit.Held())
+    GTEST_SKIP() << "no limit on the size of a file can be set here";
+  EXPECT_FALSE(WriteFileWhole(path, "a: longer than the limit\n"));
+  EXPECT_EQ(ReadAll(path), "older\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"site.d"});
 }
 
 }  // namespace

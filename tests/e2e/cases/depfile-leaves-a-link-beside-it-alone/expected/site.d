@@ -1,0 +1,6 @@
+a.html: \
+ template.xml \
+ page.xml
+
+template.xml:
+page.xml:
