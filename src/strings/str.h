@@ -99,6 +99,11 @@ class Str {
   float ToFloat() const;
 };
 
+// Inline, as every node a reader makes holds an empty text.
+inline Str::Str() : Chars(new char[1]) {
+  Chars[0] = '\0';
+}
+
 // Inline, as the reader makes every name and value it reads with it.
 inline Str::Str(const char* text, int count) {
   std::size_t length =
