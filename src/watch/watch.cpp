@@ -203,8 +203,8 @@ std::vector<std::string> FoldersOnTheWay(const std::vector<InputLook>& inputs) {
 
 namespace {
 
-// The console's taps, set into a build's news for as long as this lives: a build that ends by
-// a throw (memory running out) leaves no tap into news that is gone.
+// The console's taps, set into a build's news for as long as this lives, and cleared however
+// the build ends, so that no tap outlives the news it fills.
 struct Tapped {
   explicit Tapped(BuildEnd& heard) {
     TapProblemLines(&heard.Problems);
