@@ -30,12 +30,15 @@ class SiteTest(unittest.TestCase):
     """A test with the small site served, fresh for each test."""
 
     args = ("-q",)
+    # More of the server's environment for some of the tests, by their names.
+    server_env = {}
 
     def setUp(self):
         self.folder_context = Folder()
         self.folder = self.folder_context.__enter__()
         self.site = small_site(self.folder)
-        self.served = Served(self.site, "--port=0", *self.args)
+        self.served = Served(self.site, "--port=0", *self.args,
+                             env=self.server_env.get(self._testMethodName))
 
     def tearDown(self):
         status = self.served.stop()
@@ -560,6 +563,12 @@ def served_request(port, path, timeout=TIMEOUT):
 
 
 class SlowClients(SiteTest):
+    # Under AddressSanitizer, memory released waits in a quarantine of 256 MiB before it is used
+    # again, which the test that memory stays flat would take for memory kept: that server holds
+    # none back. Without the sanitizer no one reads the variable.
+    server_env = {"test_memory_stays_flat_over_many_requests": {
+        "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0"}}
+
     def test_a_head_sent_a_byte_at_a_time_is_cut(self):
         with socket.create_connection(("127.0.0.1", self.served.port), timeout=TIMEOUT) as s:
             request = b"GET / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nX-Slow: " % self.served.port
