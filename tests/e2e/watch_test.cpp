@@ -489,16 +489,18 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
     auto editHeader = [](const fs::path& site) {
       std::ofstream(site / "header.html", std::ios::binary) << "<header>v2</header>\n";
     };
-    editHeader(watched);
+    // The rename first, while the watch waits: on Windows a rename over an input fails while
+    // the watch has it open to look at it, as it does once woken by the other edit.
     fs::rename(watched / "template.new", watched / "template.xml");
+    editHeader(watched);
     // A loaded machine can hold the test between the two edits for longer than the watch's
     // tenth of a second of quiet (under wine, one busy server serves every file call of the
-    // tests run at once): the watch then builds after each, and that build, of the include
-    // edited alone, must be what a fresh process gives on it too.
-    editHeader(fresh);
+    // tests run at once): the watch then builds after each, and that build, of the templates
+    // replaced alone, must be what a fresh process gives on it too.
+    fs::rename(fresh / "template.new", fresh / "template.xml");
     std::string betweenErrors;
     const std::string between = freshConsole(betweenErrors);
-    fs::rename(fresh / "template.new", fresh / "template.xml");
+    editHeader(fresh);
     std::string againErrors;
     const std::string again = freshConsole(againErrors);
     auto progress = [&](const std::string& line) {
@@ -513,12 +515,12 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
         progress("Rebuilding after changes to 'template.xml' and 1 more file...\n") + again +
         watching;
     const std::string twice =
-        first + watching + progress("Rebuilding after a change to 'header.html'...\n") + between +
-        watching + progress("Rebuilding after a change to 'template.xml'...\n") + again + watching;
-    // Quiet, a build of the include edited alone prints what the build after it prints: the
-    // console of the first two builds reads as `once` until the pages hold the new templates.
+        first + watching + progress("Rebuilding after a change to 'template.xml'...\n") + between +
+        watching + progress("Rebuilding after a change to 'header.html'...\n") + again + watching;
+    // Quiet, a build of the templates replaced alone prints what the build after it prints:
+    // the console of the first two builds reads as `once` until the pages hold the edit.
     auto newTemplates = [&] {
-      return ReadAll(watched / "index.html").find("<h2>") != std::string::npos;
+      return ReadAll(watched / "index.html").find("v2") != std::string::npos;
     };
     EXPECT_TRUE(watch.WaitUntil(
         [&](const std::string& console) {
