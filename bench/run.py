@@ -18,7 +18,9 @@ longer pages with more sub-entries (see generate_site.py). --jobs times pagebuil
 rebuild again with `-j N` for each count N, beside the plain runs; a count that pagebuilder
 rejects (exit status 2, a command line it cannot follow) is left out with a note.
 --pagebuilder-args adds arguments to every run of pagebuilder on the sites. Nothing here judges
-a time: the figures are reported, and written to bench/RESULTS.md.
+a time: the figures are printed, and written to build-bench/RESULTS.md, outside the tracked
+files; --results bench/RESULTS.md records them in the tracked file (keeping the part of it
+written by hand), and --results none writes no file.
 
 usage: bench/run.py [--sizes 1000,10000,100000] [--sites light,heavy] [--runs 5]
                     [--floor-threads 2,4,8] [--jobs 1,2,4] [--pagebuilder-args ARGS]
@@ -423,7 +425,9 @@ def main():
                         help="the site shapes to time, of %s" % ", ".join(generate_site.SHAPES))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--no-warmup", action="store_true")
-    parser.add_argument("--results", default=os.path.join(ROOT, "bench", "RESULTS.md"))
+    parser.add_argument("--results", default=os.path.join(BUILD, "RESULTS.md"),
+                        help="the file the figures are written to (none: no file); by default "
+                             "build-bench/RESULTS.md, so that the checkout is left as it was")
     parser.add_argument("--no-shapes", action="store_true",
                         help="leave out the pathological shapes")
     parser.add_argument("--floor-threads", default="2,4,8",
@@ -518,6 +522,7 @@ def main():
                        load_after, table))
             if kept:
                 f.write("\n" + kept)
+        print("The figures are in %s." % os.path.relpath(args.results, ROOT), file=sys.stderr)
 
 
 if __name__ == "__main__":

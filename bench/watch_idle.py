@@ -4,8 +4,9 @@
 For each site shape (a small site, and one of 10,000 distinct includes), it starts the watch in
 a fresh folder, waits for its first build, reads the CPU time the process has taken from
 /proc/PID/stat, lets it wait for the given time, and reads it again; then it edits one input
-and times how long the line that names the change takes to come. It prints the figures and
-judges none of them. Linux only, for /proc.
+and times how long the page takes to change. It prints the figures and judges none of them, and
+tells on standard error what it is doing as it goes, as a run takes minutes. Linux only, for
+/proc.
 
 Usage: bench/watch_idle.py PAGEBUILDER [--seconds 60] [--includes 10000]
 """
@@ -50,36 +51,45 @@ def make_site(folder, includes):
     return number
 
 
+def progress(text):
+    print(text, file=sys.stderr, flush=True)
+
+
 def wait_for(path, text, count, timeout):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         with open(path) as console:
             if console.read().count(text) >= count:
                 return True
-        time.sleep(0.001)
+        time.sleep(0.01)
     return False
 
 
-def measure(program, includes, seconds):
+def measure(name, program, includes, seconds):
     folder = tempfile.mkdtemp(prefix="pagebuilder-watch-idle-")
     try:
+        progress(f"{name}: making the site")
         made = make_site(folder, includes)
         console_path = os.path.join(folder, "console")
         with open(console_path, "w") as console:
             watch = subprocess.Popen([program, "--watch", "-q"], cwd=folder, stdout=console,
                                      stderr=subprocess.STDOUT)
         try:
-            # Quiet, a build tells nothing: the last page's file tells its end.
-            last = os.path.join(folder, f"p{max(1, includes // 100) - 1}.html")
-            end = time.monotonic() + 600
-            while not os.path.exists(last) and time.monotonic() < end:
-                time.sleep(0.01)
+            progress(f"{name}: the first build")
+            # Quiet, a build tells only its problems, and that it watches once it ends.
+            if not wait_for(console_path, "Watching ", 1, 600):
+                progress(f"{name}: the first build did not end within 600 s")
             time.sleep(1)
             before = cpu_seconds(watch.pid)
-            time.sleep(seconds)
+            waited = 0.0
+            while waited < seconds:
+                step = min(10.0, seconds - waited)
+                time.sleep(step)
+                waited += step
+                progress(f"{name}: idle for {waited:.0f} of {seconds:.0f} s")
             idle = cpu_seconds(watch.pid) - before
-            # Seen once the line is printed; --quiet would drop it, so a second watch is
-            # not needed: the time the page takes to change tells it.
+            progress(f"{name}: an include edited, waiting for its page to change")
+            # The time the page takes to change tells when the edit was seen and built.
             page = os.path.join(folder, "p0.html")
             with open(page) as old:
                 was = old.read()
@@ -112,7 +122,7 @@ def main():
     failed = False
     for name, includes in (("small, 3 includes", 3),
                            (f"{args.includes} includes", args.includes)):
-        made, idle, seen, status = measure(program, includes, args.seconds)
+        made, idle, seen, status = measure(name, program, includes, args.seconds)
         seen_text = f"{seen * 1000:.0f} ms" if seen is not None else "never"
         print(f"{name:<24} {idle:>10.2f} s {100 * idle / args.seconds:>7.2f}% {seen_text:>20}",
               flush=True)

@@ -10,7 +10,8 @@
 #
 # Each release becomes an entry "PACKAGE (VERSION) unstable; urgency=medium", its ### headings
 # items "* Heading:" with the list under them as "- " items, and its moment the entry's date.
-# Anything above the first release (the title, an introduction) is left out. The moment needs
+# Anything above the first release (the title, an introduction) is left out, and so is a line
+# that is a comment alone (<!-- ... -->), a note to the file's writers. The moment needs
 # its time of day: two releases made on one day must still be told apart, newest first.
 
 # The functions keep these policies wherever they are called from, cpack's scripts included.
@@ -81,7 +82,9 @@ function(debian_changelog markdown package maintainer out error)
       string(REGEX REPLACE "[ \t\r]+$" "" line "${line}")
     endif()
 
-    if(line MATCHES "^## ")
+    if(line MATCHES "^[ \t]*<!--.*-->$")
+      # A note to the changelog's writers, a line of its own: no change to tell.
+    elseif(line MATCHES "^## ")
       # A release begins: the one before it, if any, is complete.
       if(NOT version STREQUAL "")
         string(REGEX REPLACE "^\n+" "" body "${body}")

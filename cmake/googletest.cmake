@@ -38,7 +38,8 @@ else()
 endif()
 
 if(NOT PAGEBUILDER_BUILD_TESTS AND NOT gtest_required)
-  message(NOTICE "GoogleTest not found: building pagebuilder without its tests "
+  # A status line, for the reason told where the .deb's tools are not found (packaging.cmake).
+  message(STATUS "GoogleTest not found: building pagebuilder without its tests "
                  "(apt-get install libgtest-dev adds them; -DPAGEBUILDER_TESTS=ON makes them "
                  "required)")
 endif()

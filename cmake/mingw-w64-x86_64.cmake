@@ -18,5 +18,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE})
+  # Every program run under wine, each test's and the programs they start, with wine's debug
+  # channels off: wine's notes of what it lacks (a CPU feature, a host name, a display) go to
+  # the program's standard error, where a test would take them for the program's.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEDEBUG=-all ${WINE})
 endif()

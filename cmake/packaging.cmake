@@ -2,7 +2,10 @@
 # package), and on a Debian system a .deb as well.
 set(CPACK_PACKAGE_NAME pagebuilder)
 set(CPACK_PACKAGE_VENDOR "pagebuilder developers")
-set(CPACK_PACKAGE_CONTACT "pagebuilder developer <dev@pagebuilder.invalid>")
+# Whoever makes the packages names themselves: the .deb's maintainer, who signs its changelog.
+set(PAGEBUILDER_MAINTAINER "pagebuilder developer <dev@pagebuilder.invalid>" CACHE STRING
+    "The packages' maintainer, as Name <address>: the .deb's Maintainer, who signs its changelog")
+set(CPACK_PACKAGE_CONTACT "${PAGEBUILDER_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "static web page builder driven by two markup files")
 # Debian shows the description as it is written: lines of less than 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION [[
@@ -61,8 +64,10 @@ elseif(NOT WIN32 AND PAGEBUILDER_DEB)
                         "dpkg-dev file; or configure with -DPAGEBUILDER_DEB=AUTO to make the "
                         ".zip alone")
   elseif(NOT "dpkg" IN_LIST deb_tools_missing)
-    # Told only on a system of .debs: elsewhere the .zip alone is what is wanted.
-    message(NOTICE "cpack makes no .deb, which needs dpkg-shlibdeps and file; not found: "
+    # Told only on a system of .debs: elsewhere the .zip alone is what is wanted. A status
+    # line, on standard output with the rest of the configure step's lines: a notice goes to
+    # standard error, where CMake flushes what it printed before in the middle of the line.
+    message(STATUS "cpack makes no .deb, which needs dpkg-shlibdeps and file; not found: "
                    "${deb_tools_missing_text} (apt-get install dpkg-dev file adds them; "
                    "-DPAGEBUILDER_DEB=ON makes them required)")
   endif()
@@ -76,6 +81,27 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # The dependencies are read from the program itself: the C and C++ runtimes it links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Each component its own .deb: pagebuilder, which needs nothing but the C and C++ runtimes,
+# and pagebuilder-serve, which needs pagebuilder's package of the same version and the HTTP
+# library. The .zip holds both.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL pagebuilder)
+if(PAGEBUILDER_SERVE_BUILT)
+  list(APPEND CPACK_COMPONENTS_ALL serve)
+endif()
+set(CPACK_DEBIAN_PAGEBUILDER_PACKAGE_NAME pagebuilder)
+set(CPACK_DEBIAN_SERVE_PACKAGE_NAME pagebuilder-serve)
+set(CPACK_DEBIAN_SERVE_PACKAGE_DEPENDS "pagebuilder (= ${PROJECT_VERSION})")
+set(CPACK_COMPONENT_SERVE_DESCRIPTION [[
+development server with live reload for pagebuilder sites
+pagebuilder-serve builds a site as pagebuilder does, serves the folder it is
+built in over HTTP on 127.0.0.1, and builds it again whenever an input
+changes. Each page sent carries a small script: the open tabs whose page or
+whose stylesheets, images or scripts changed reload by themselves, a changed
+stylesheet is swapped in place, and the build's problems are shown over the
+page. A request made while a build runs waits for it, so that no page is sent
+cut short or from two builds. The pages on disk are never changed.]])
+set(CPACK_DEBIAN_SERVE_DESCRIPTION "${CPACK_COMPONENT_SERVE_DESCRIPTION}")
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/gzip-manual-pages.cmake
                             ${CMAKE_CURRENT_LIST_DIR}/debian-docs.cmake)
 

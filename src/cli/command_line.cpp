@@ -29,15 +29,31 @@ int DefaultJobs() {
   return cores == 0 ? 2 : static_cast<int>(std::min(4u, cores));
 }
 
-// A stray word is hinted at as a folder for -C only when it names one, seen from where the
-// program was started.
+}  // namespace
+
 bool NamesAFolder(const char* word) {
   std::error_code error;
   return std::filesystem::is_directory(word, error);
 }
 
-// The build's settings, as the options ask; what the build records goes into `record`, and
-// only what a depfile or pruning asks, as keeping it takes time and memory.
+bool AnsweredAlready(const Options& options, Program program, int& status) {
+  status = 0;
+  if (!options.Error.empty()) {
+    TellUsageError(options.Error.c_str());
+    status = ExitUsage;
+    return true;
+  }
+  if (options.Help) {
+    TellUsage(UsageText(program).c_str());
+    return true;
+  }
+  if (options.Version) {
+    TellVersion(VersionText(program).c_str());
+    return true;
+  }
+  return false;
+}
+
 BuildSettings SettingsOf(const Options& options, BuildRecord& record) {
   BuildSettings settings;
   // Pruning needs the pages begun, and what each file written holds; its list of pages is
@@ -58,14 +74,12 @@ BuildSettings SettingsOf(const Options& options, BuildRecord& record) {
   return settings;
 }
 
-// A build that keeps pages remembers what each entry rests on, in a record of its own, and the
-// next takes from it what did not change; the record serves builds of the same settings alone,
-// as they change what a build tells.
 void Remember(KeptRecord& kept, BuildSettings& settings) {
   if (!settings.KeepUnchanged)
     return;
   kept.Path = RecordName;
-  kept.Version = VersionText();
+  // Both programs build alike, and share the record.
+  kept.Version = VersionText(Program::Builder);
   kept.Settings = std::string("explain=") + (settings.Explain ? "1" : "0") +
                   "\nlist=" + (settings.PageList != nullptr ? settings.PageList : "") +
                   "\nrecord=" + RecordName + "\n";
@@ -76,8 +90,6 @@ void Remember(KeptRecord& kept, BuildSettings& settings) {
   settings.TellTaken = tell != nullptr && std::strcmp(tell, "1") == 0;
 }
 
-// One build, and what the options ask after it. The lines told after the build count with
-// its own.
 BuildOutcome BuildOnce(const Options& options, BuildSettings& settings, KeptRecord& kept) {
   if (settings.Remembering != nullptr) {
     LoadKeptRecord(kept);
@@ -120,30 +132,25 @@ BuildOutcome BuildOnce(const Options& options, BuildSettings& settings, KeptReco
   return outcome;
 }
 
-}  // namespace
-
-int RunCommandLine(int argc, const char* const* argv) {
-  Options options = ParseOptions(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0), NamesAFolder);
-  if (!options.Error.empty()) {
-    TellUsageError(options.Error.c_str());
-    return ExitUsage;
-  }
-  if (options.Help) {
-    TellUsage(UsageText().c_str());
-    return 0;
-  }
-  if (options.Version) {
-    TellVersion(VersionText().c_str());
-    return 0;
-  }
+bool EnterFolders(const Options& options, Program program) {
   for (const std::string& folder : options.Directories) {
     std::error_code error;
     std::filesystem::current_path(folder, error);
     if (error) {
-      TellFolderNotEntered(folder.c_str(), error.message().c_str());
-      return ExitUsage;
+      TellFolderNotEntered(folder.c_str(), error.message().c_str(), ProgramName(program));
+      return false;
     }
   }
+  return true;
+}
+
+int RunCommandLine(int argc, const char* const* argv) {
+  Options options = ParseOptions(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0), NamesAFolder);
+  int status = 0;
+  if (AnsweredAlready(options, Program::Builder, status))
+    return status;
+  if (!EnterFolders(options, Program::Builder))
+    return ExitUsage;
   BuildRecord record;
   BuildSettings settings = SettingsOf(options, record);
   KeptRecord kept;

@@ -16,9 +16,9 @@ bool IsShort(std::string_view name) {
 
 }  // namespace
 
-std::vector<std::string> OptionNames() {
+std::vector<std::string> OptionNames(Program program) {
   std::vector<std::string> names;
-  for (const OptionHelp& option : OptionList()) {
+  for (const OptionHelp& option : OptionList(program)) {
     // "-C DIR, --directory=DIR": the forms are apart at ", ", and each one's value begins at
     // a blank, an "=" or a "[".
     std::string_view forms = option.Forms;

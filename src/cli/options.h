@@ -4,6 +4,14 @@
 #include <string>
 #include <vector>
 
+// The two programs that share this front end: pagebuilder, which builds (and watches), and
+// pagebuilder-serve, which builds, serves the folder over HTTP and watches. Each takes its own
+// list of options, and names itself in its help and its faults.
+enum class Program { Builder, Server };
+
+// The program's name, as it names itself: "pagebuilder" or "pagebuilder-serve".
+const char* ProgramName(Program program);
+
 // What the command line asks of the program. With no arguments it builds the site in the
 // folder it was started in and always ends with status 0; the options are additions.
 struct Options {
@@ -29,6 +37,11 @@ struct Options {
   bool Prune = false;
   // How many threads write the pages (-j N); 0 for the default.
   int Jobs = 0;
+  // pagebuilder-serve: the port to listen on (--port=N), or -1 for the default, which moves
+  // on to the next free port when taken.
+  int Port = -1;
+  // pagebuilder-serve: the address to listen on (--bind=ADDRESS); empty for the default.
+  std::string Bind;
   // The folders to enter before building, in order, each from the one before (-C DIR).
   std::vector<std::string> Directories;
   // Why the command line cannot be followed, as one line naming the argument; empty when it
@@ -43,8 +56,8 @@ struct OptionHelp {
   const char* Meaning;
 };
 
-// The options, in the order in which the usage text lists them.
-const std::vector<OptionHelp>& OptionList();
+// The options of `program`, in the order in which its usage text lists them.
+const std::vector<OptionHelp>& OptionList(Program program = Program::Builder);
 
 // Tells whether a word names a folder that exists.
 using FolderTest = std::function<bool(const char* word)>;
@@ -55,13 +68,19 @@ constexpr int MaxJobs = 64;
 // Reads the arguments after the program's name. A stray word that `isFolder` says names a
 // folder is told with the -C that would enter it; without `isFolder`, with none. That test is
 // the one look at anything outside the arguments.
-Options ParseOptions(int argc, const char* const* argv, const FolderTest& isFolder = {});
+// Reads them as `program` takes them.
+Options ParseOptions(int argc, const char* const* argv, const FolderTest& isFolder = {},
+                     Program program = Program::Builder);
+
+// A fault of the command line as the program tells it, in one line: its name, `why`, and
+// where its help is.
+std::string UsageFault(Program program, const std::string& why);
 
 // The text that --help prints.
-std::string UsageText();
+std::string UsageText(Program program = Program::Builder);
 
-// The first line that --version prints: "pagebuilder" and the version.
-std::string VersionText();
+// The first line that --version prints: the program's name and the version.
+std::string VersionText(Program program = Program::Builder);
 
 // Statuses the program ends with, besides 0.
 // --strict, when the build told of anything other than its progress.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <iostream>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -12,6 +13,7 @@
 #include "console/entry_places.h"
 #include "console/failure_reasons.h"
 #include "console/located_lines.h"
+#include "console/located_tap.h"
 #include "console/place_marks.h"
 #include "strings/str.h"
 
@@ -20,6 +22,8 @@ namespace {
 // A piece of a line held back behind a page whose write is not known yet.
 struct HeldPiece {
   bool Problem = false;
+  // Progress that is printed when quiet too.
+  bool QuietToo = false;
   bool EndsLine = false;
   // For a page's line end, the page's output, else the text.
   std::string Text;
@@ -57,6 +61,13 @@ struct Console {
   // While pieces told again go out, the console's lines gather here, to go out in one write.
   bool Gathering = false;
   std::string Gathered;
+  // Where the lines other than progress go as well, when a server asks for them; the open
+  // line as printed so far, and whether it told of a problem.
+  std::vector<std::string>* Tap = nullptr;
+  std::string TapLine;
+  bool TapProblem = false;
+  // Where the lines told on standard error go as well, read back into their parts.
+  std::vector<LocatedLine>* LocatedTap = nullptr;
 };
 
 // Only the thread that builds the pages prints.
@@ -99,22 +110,52 @@ void EndLine() {
   std::cout << std::endl;
 }
 
-// Lines for standard error go out after those of the console before them.
+// Lines for standard error go out here, after those of the console before them, and into the
+// tap of located lines when a server asks for them. Only a server taps, which can spare the
+// memory: lines it cannot hold are left out.
 void Errors(const std::string& lines) {
   SendGathered();
   std::cerr << lines << std::flush;
+  Console& console = TheConsole();
+  if (console.LocatedTap == nullptr)
+    return;
+  try {
+    AddLocatedLines(lines, *console.LocatedTap);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
-// Every piece of a build's lines comes out here, in order: a text of progress, or one that
-// tells of a problem, and whether it ends its line. A line end is a newline and a flush, so
-// that the console keeps up with the pages, even when a page is written to the same stream.
-// Takes no memory but to hold progress when quiet, so that memory running out can be told.
-void Print(bool problem, const char* text, std::size_t length, bool endsLine) {
+// The line as printed, into the tap. Only a server taps, which can spare the memory; when
+// memory runs out the line is left out, as the build goes on to tell.
+void Tap(Console& console, bool problem, const char* text, std::size_t length, bool endsLine) {
+  try {
+    console.TapLine.append(text, length);
+    console.TapProblem = console.TapProblem || problem;
+    if (endsLine && console.TapProblem)
+      console.Tap->push_back(console.TapLine);
+  } catch (const std::bad_alloc&) {
+    console.TapProblem = false;
+  }
+  if (endsLine) {
+    console.TapLine.clear();
+    console.TapProblem = false;
+  }
+}
+
+// Every piece of a build's lines comes out here, in order: a text of progress (printed when
+// quiet too, when `quietToo`), or one that tells of a problem, and whether it ends its line. A
+// line end is a newline and a flush, so that the console keeps up with the pages, even when a
+// page is written to the same stream. Takes no memory but to hold progress when quiet, so that
+// memory running out can be told.
+void Print(bool problem, const char* text, std::size_t length, bool endsLine,
+           bool quietToo = false) {
   Console& console = TheConsole();
   if (problem)
     ++console.Told;
+  if (console.Tap != nullptr)
+    Tap(console, problem, text, length, endsLine);
   if (console.Quiet && !console.Shown) {
-    if (!problem) {
+    if (!problem && !quietToo) {
       if (endsLine)
         console.Held.clear();
       else
@@ -196,16 +237,17 @@ std::string Unmarked(const std::string& lines, std::vector<PlaceMark>* marks, st
 
 // Every piece of a build's lines goes in here: out at once, or held back behind a page whose
 // line end is not known yet.
-void Say(bool problem, const char* text, std::size_t length, bool endsLine) {
+void Say(bool problem, const char* text, std::size_t length, bool endsLine, bool quietToo = false) {
   Console& console = TheConsole();
   Capture(problem ? ConsolePiece::Kind::Problem : ConsolePiece::Kind::Progress, text, length,
           endsLine);
   if (console.Waiting.empty()) {
-    Print(problem, text, length, endsLine);
+    Print(problem, text, length, endsLine, quietToo);
     return;
   }
   HeldPiece piece;
   piece.Problem = problem;
+  piece.QuietToo = quietToo;
   piece.EndsLine = endsLine;
   piece.Text.assign(text, length);
   console.Waiting.push_back(std::move(piece));
@@ -234,7 +276,7 @@ void PrintWaiting() {
     } else if (piece.Errors) {
       Errors(piece.Text);
     } else {
-      Print(piece.Problem, piece.Text.data(), piece.Text.size(), piece.EndsLine);
+      Print(piece.Problem, piece.Text.data(), piece.Text.size(), piece.EndsLine, piece.QuietToo);
     }
     console.Waiting.pop_front();
   }
@@ -410,6 +452,15 @@ void TellRebuilding(const char* first, std::size_t more) {
   else
     Progress("Rebuilding after changes to " + Quoted(first) + " and " + std::to_string(more) +
              (more == 1 ? " more file..." : " more files..."));
+}
+
+void TellWatching(std::size_t files, long long problems) {
+  std::string told = problems == 0   ? std::string("no problems")
+                     : problems == 1 ? std::string("1 problem")
+                                     : std::to_string(problems) + " problems";
+  std::string line = "Watching " + std::to_string(files) + (files == 1 ? " file" : " files") +
+                     " for changes (" + told + " told)";
+  Say(false, line.data(), line.size(), true, true);
 }
 
 void TellBuildingPage(const char* output) {
@@ -645,12 +696,45 @@ void TellUsageError(const char* line) {
   std::cerr << line << std::endl;
 }
 
-void TellFolderNotEntered(const char* folder, const char* reason) {
+void TellFolderNotEntered(const char* folder, const char* reason, const char* program) {
   // Some systems end their words with a full stop or a line end; the line gives its own.
   std::string words(reason);
   while (!words.empty() && (words.back() == '.' || IsWhiteSpace(words.back())))
     words.pop_back();
-  std::cerr << "pagebuilder: cannot enter the folder '" << folder << "': " << words << std::endl;
+  std::cerr << program << ": cannot enter the folder '" << folder << "': " << words << std::endl;
+}
+
+void TapProblemLines(std::vector<std::string>* lines) {
+  Console& console = TheConsole();
+  console.Tap = lines;
+  console.TapLine.clear();
+  console.TapProblem = false;
+}
+
+void TapLocatedLines(std::vector<LocatedLine>* lines) {
+  TheConsole().LocatedTap = lines;
+}
+
+void TellServing(const char* url, bool othersReach) {
+  std::cout << "Serving " << url
+            << (othersReach ? " to other machines too (Ctrl-C to stop)" : " (Ctrl-C to stop)")
+            << std::endl;
+}
+
+void TellServedBeforeBuildEnded(const char* path, int seconds) {
+  // One write of the whole line, so that it stays one line beside the build's.
+  std::string line = std::string("pagebuilder-serve: served '") + path +
+                     "' before the build ended, which ran past " + std::to_string(seconds) +
+                     " s\n";
+  std::cerr.write(line.data(), static_cast<std::streamsize>(line.size()));
+  std::cerr.flush();
+}
+
+void TellNotListening(const char* address, const char* reason) {
+  std::string words(reason);
+  while (!words.empty() && (words.back() == '.' || IsWhiteSpace(words.back())))
+    words.pop_back();
+  std::cerr << "pagebuilder-serve: cannot listen on " << address << ": " << words << std::endl;
 }
 
 long long ProblemsTold() {

@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "console/located_tap.h"
 #include "markup/markup_places.h"
 #include "markup/read_report.h"
 #include "markup/xnode.h"
@@ -26,6 +29,11 @@ void TellPagesWritten();
 // A watch builds again: what changed, the first name of those that did (in the order the last
 // build first read them) and how many more.
 void TellRebuilding(const char* first, std::size_t more);
+
+// A watch has built, and waits: how many files it watches, and how many problems the build
+// told (its depfile's and pruning's lines too). Progress, but printed when quiet as well, so
+// that the line after a build that mended a problem shows that the problem is gone.
+void TellWatching(std::size_t files, long long problems);
 
 // A page begins: "Building page 'x'...", with no line end, which the page's last line gives.
 void TellBuildingPage(const char* output);
@@ -115,8 +123,28 @@ void TellPageListNotWritten(const char* list);
 void TellUsage(const char* text);
 void TellVersion(const char* text);
 void TellUsageError(const char* line);
-// A folder that -C names cannot be entered, for `reason`, the system's words.
-void TellFolderNotEntered(const char* folder, const char* reason);
+// A folder that -C names cannot be entered, for `reason`, the system's words; told by the
+// program named `program`.
+void TellFolderNotEntered(const char* folder, const char* reason,
+                          const char* program = "pagebuilder");
+
+// From now on, until called with null, each line that tells of something other than progress
+// is added to `lines` as well, whole and exactly as printed (with -q too), so that a server
+// can show a build's problems in its pages. Lines that memory cannot hold are left out.
+void TapProblemLines(std::vector<std::string>* lines);
+
+// The same for the lines told on standard error, where each problem lies: each located line
+// is added to `lines`, read back into its parts, with the line of its file that it points at.
+void TapLocatedLines(std::vector<LocatedLine>* lines);
+
+// Lines of pagebuilder-serve. Where it serves, after each build, with -q too: a person needs
+// it. `othersReach` when it listens on an address that other machines can reach.
+void TellServing(const char* url, bool othersReach);
+// On standard error, from the server's thread, touching nothing of the build's console: a
+// request was answered before the build ended, as the build ran past `seconds`.
+void TellServedBeforeBuildEnded(const char* path, int seconds);
+// On standard error, before any build: it cannot listen on `address`, for `reason`.
+void TellNotListening(const char* address, const char* reason);
 
 // How many lines other than progress have been printed in this process.
 long long ProblemsTold();

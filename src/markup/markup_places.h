@@ -31,12 +31,14 @@ class NodePlaceList {
 
   // How many places it holds.
   std::size_t Count() const { return Held; }
-  // Appends a place.
-  void Add(const NodePlace& place) {
-    if (Held % PieceCount == 0)
+  // Appends a place and gives its index.
+  std::size_t Add(const NodePlace& place) {
+    if (Held % PieceCount == 0) {
       Pieces.emplace_back(new NodePlace[PieceCount]);
-    Pieces.back()[Held % PieceCount] = place;
-    ++Held;
+      Newest = Pieces.back().get();
+    }
+    Newest[Held % PieceCount] = place;
+    return Held++;
   }
   // The place at `index`, below Count().
   NodePlace& operator[](std::size_t index) { return Pieces[index / PieceCount][index % PieceCount]; }
@@ -48,6 +50,8 @@ class NodePlaceList {
 
  private:
   std::vector<std::unique_ptr<NodePlace[]>> Pieces;
+  // The last of the pieces, which places are added to.
+  NodePlace* Newest = nullptr;
   std::size_t Held = 0;
 };
 

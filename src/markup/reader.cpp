@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,18 @@ struct OpenNode {
 // What ended a start tag.
 enum class TagEnd { Content, Empty, Stopped };
 
+// An attribute of the start tag being read, as where its name and value stand in the text: the
+// node is made once its tag is read, every buffer at its size.
+struct TagAttribute {
+  Pos NameFrom;
+  Pos NameTo;
+  Pos ValueFrom;
+  Pos ValueTo;
+  bool Quoted;
+  // Whether a quoted value holds a backslash, and so escapes to decode.
+  bool Escaped;
+};
+
 // Reads one node and its subtree without recursion: the open nodes are kept on a stack of
 // at most MaxNestingDepth, and levels below that are only counted while they are read past.
 class MarkupReader {
@@ -114,14 +127,33 @@ class MarkupReader {
   Pos RootClosedAt = 0;
   XNode* Unclosed = nullptr;
   std::uint32_t UnclosedPlace = 0;
+  // The start tag last read: where its name stands, and its attributes when it is kept.
+  Pos TagNameFrom = 0;
+  Pos TagNameTo = 0;
+  // The first AttributeCount are the tag's; the vector only grows, so that a tag costs no
+  // allocation.
+  std::vector<TagAttribute> Attributes;
+  std::size_t AttributeCount = 0;
+  // A value's escapes are decoded here first, so that its own buffer is made at its size.
+  std::unique_ptr<char[]> Decoded;
+  std::size_t DecodedRoom = 0;
 
-  TagEnd ReadStartTag(XNode* node, Pos& pos);
+  TagEnd ReadStartTag(bool keep, Pos& pos);
+  void NoteAttribute(const TagAttribute& attribute) {
+    if (AttributeCount == Attributes.size())
+      Attributes.resize(Attributes.size() * 2 + 16);
+    Attributes[AttributeCount++] = attribute;
+  }
+  XNode* MakeNode();
+  void FillRoot(XNode& root);
+  XElement* MakeElement(const TagAttribute& attribute);
+  int KeptCount(Pos from, Pos to);
   Pos Find(char c, Pos from) const { return Find(c, from, End); }
   Pos Find(char c, Pos from, Pos to) const;
   void SetText(Str& target, Pos from, Pos to);
-  void SetQuotedValue(Str& target, Pos from, Pos to, bool escaped);
   void Push(XNode* node, std::uint32_t place);
-  std::uint32_t NotePlace(Pos pos);
+  std::uint32_t NotePlace(Pos pos) { return Places != nullptr ? KeepPlace(pos) : 0; }
+  std::uint32_t KeepPlace(Pos pos);
   void EndPlace(std::uint32_t place);
   void NoteClosingTag(Pos tag, Pos close);
   void StopInStartTag(XNode* node, std::uint32_t place);
@@ -146,7 +178,8 @@ Pos MarkupReader::Read(XNode& root) {
     return pos;
   }
   std::uint32_t rootPlace = NotePlace(pos);
-  TagEnd end = ReadStartTag(&root, pos);
+  TagEnd end = ReadStartTag(true, pos);
+  FillRoot(root);
   if (end == TagEnd::Stopped) {
     StopInStartTag(&root, rootPlace);
     return StopEarly(pos);
@@ -195,13 +228,13 @@ Pos MarkupReader::Read(XNode& root) {
       ++pos;
       continue;
     }
-    XNode* child = nullptr;
-    if (Dropped == 0 && static_cast<int>(Open.size()) < MaxNestingDepth)
-      child = Open.back().Node->AddSubNode();
-    else if (Dropped == 0)
+    bool keep = Dropped == 0 && static_cast<int>(Open.size()) < MaxNestingDepth;
+    if (!keep && Dropped == 0)
       Fault(ReadProblem::TooDeep, pos);
-    std::uint32_t place = child != nullptr ? NotePlace(pos) : 0;
-    end = ReadStartTag(child, pos);
+    std::uint32_t place = keep ? NotePlace(pos) : 0;
+    end = ReadStartTag(keep, pos);
+    XNode* child =
+        keep ? Open.back().Node->SubNodes.AddMade([this] { return MakeNode(); }) : nullptr;
     if (end == TagEnd::Stopped) {
       StopInStartTag(child, place);
       return StopEarly(pos);
@@ -213,9 +246,11 @@ Pos MarkupReader::Read(XNode& root) {
   }
 }
 
-// Reads from the "<" at `pos` to just past the ">" or "/>" that ends the start tag. The
-// name and attributes go into `node`, or nowhere when it is null (a subtree read past).
-TagEnd MarkupReader::ReadStartTag(XNode* node, Pos& pos) {
+// Reads from the "<" at `pos` to just past the ">" or "/>" that ends the start tag, or to
+// where the text stops inside it. Where the name stands is noted, and, when the tag is kept
+// rather than read past (a subtree too deep), its attributes as read so far.
+TagEnd MarkupReader::ReadStartTag(bool keep, Pos& pos) {
+  AttributeCount = 0;
   char first = Text[pos + 1];
   Pos nameEnd = pos + 1;
   while (!Is(Text[nameEnd], EndsName))
@@ -224,8 +259,8 @@ TagEnd MarkupReader::ReadStartTag(XNode* node, Pos& pos) {
   // name as meant on the short path.
   if (first == '?' || first == '!' || Text[nameEnd - 1] == '/')
     NoteNameSlip(pos, nameEnd);
-  if (node)
-    SetText(node->Name, pos + 1, nameEnd);
+  TagNameFrom = pos + 1;
+  TagNameTo = nameEnd;
   pos = nameEnd;
   for (;;) {
     while (Is(Text[pos], Blank))
@@ -251,9 +286,7 @@ TagEnd MarkupReader::ReadStartTag(XNode* node, Pos& pos) {
         return TagEnd::Stopped;
       NoteSlip(ReadSlip::BlankInAttributeName, nameStart);
     }
-    XElement* element = node ? node->AddElement() : nullptr;
-    if (element)
-      SetText(element->Name, nameStart, pos);
+    Pos nameEnd = pos;
     ++pos;
     if (Text[pos] == '"') {
       // A quote after a backslash never closes the value, even after a doubled backslash.
@@ -264,9 +297,9 @@ TagEnd MarkupReader::ReadStartTag(XNode* node, Pos& pos) {
         escaped = true;
         close = Find('"', close + 1);
       }
-      if (element) {
+      if (keep) {
         escaped = escaped || Find('\\', valueStart, close) != close;
-        SetQuotedValue(element->Value, valueStart, close, escaped);
+        NoteAttribute(TagAttribute{nameStart, nameEnd, valueStart, close, true, escaped});
       }
       pos = close;
       if (pos == End)
@@ -276,8 +309,8 @@ TagEnd MarkupReader::ReadStartTag(XNode* node, Pos& pos) {
       Pos valueStart = pos;
       while (!Is(Text[pos], EndsName))
         ++pos;
-      if (element)
-        SetText(element->Value, valueStart, pos);
+      if (keep)
+        NoteAttribute(TagAttribute{nameStart, nameEnd, valueStart, pos, false, false});
     }
   }
   ++pos;
@@ -290,35 +323,70 @@ Pos MarkupReader::Find(char c, Pos from, Pos to) const {
   return found ? static_cast<Pos>(static_cast<const char*>(found) - Text) : to;
 }
 
-// The characters from `from` up to `to`, cut to the longest text a Str holds.
-void MarkupReader::SetText(Str& target, Pos from, Pos to) {
+// How many of the characters from `from` up to `to` a text keeps: all, or as many as the
+// longest text a Str holds, the cut noted.
+int MarkupReader::KeptCount(Pos from, Pos to) {
   Pos count = to - from;
   if (count > static_cast<Pos>(MaxTextLength)) {
     Cut(from);
     count = MaxTextLength;
   }
-  target.FromFragment(Text + from, 0, static_cast<int>(count));
+  return static_cast<int>(count);
 }
 
-// A quoted value with its escapes resolved. Only the decoded text need fit in a Str, so a
-// value whose markup is longer is decoded in a buffer of its own before it is cut.
-void MarkupReader::SetQuotedValue(Str& target, Pos from, Pos to, bool escaped) {
-  Pos count = to - from;
-  if (count <= static_cast<Pos>(MaxTextLength)) {
-    target.FromFragment(Text + from, 0, static_cast<int>(count));
-    if (escaped)
-      target.RemoveBackSlashes();
-    return;
+// The characters from `from` up to `to`, cut to the longest text a Str holds.
+void MarkupReader::SetText(Str& target, Pos from, Pos to) {
+  target.FromFragment(Text + from, 0, KeptCount(from, to));
+}
+
+// A child node of the start tag just read, with its attributes. Its name is cut before any of
+// them, as the tag reads.
+XNode* MarkupReader::MakeNode() {
+  int nameCount = KeptCount(TagNameFrom, TagNameTo);
+  return new XNode(Text + TagNameFrom, nameCount, static_cast<int>(AttributeCount),
+                   [this](int i) { return MakeElement(Attributes[i]); });
+}
+
+// The root takes the name of the start tag just read, and its attributes after any it holds.
+void MarkupReader::FillRoot(XNode& root) {
+  SetText(root.Name, TagNameFrom, TagNameTo);
+  for (std::size_t i = 0; i != AttributeCount; ++i)
+    root.Elements.AddMade([&] { return MakeElement(Attributes[i]); });
+}
+
+// An attribute as read, a quoted value with its escapes resolved. Only the decoded text need
+// fit in a Str, so a value whose markup is longer is decoded in a buffer of its own before it
+// is cut.
+XElement* MarkupReader::MakeElement(const TagAttribute& attribute) {
+  int nameCount = KeptCount(attribute.NameFrom, attribute.NameTo);
+  const char* name = Text + attribute.NameFrom;
+  Pos from = attribute.ValueFrom;
+  Pos count = attribute.ValueTo - from;
+  if (!attribute.Quoted) {
+    int valueCount = KeptCount(from, attribute.ValueTo);
+    return new XElement(name, nameCount, Text + from, valueCount);
   }
-  char* decoded = new char[count + 1];
-  std::copy(Text + from, Text + to, decoded);
-  decoded[count] = '\0';
-  ReplaceBackSlashValues(decoded);
-  if (std::char_traits<char>::length(decoded) > static_cast<Pos>(MaxTextLength)) {
-    Cut(from);
-    decoded[MaxTextLength] = '\0';
+  if (count > static_cast<Pos>(MaxTextLength)) {
+    std::unique_ptr<char[]> decoded(new char[count + 1]);
+    std::copy(Text + from, Text + attribute.ValueTo, decoded.get());
+    decoded[count] = '\0';
+    ReplaceBackSlashValues(decoded.get());
+    if (std::char_traits<char>::length(decoded.get()) > static_cast<Pos>(MaxTextLength)) {
+      Cut(from);
+      decoded[MaxTextLength] = '\0';
+    }
+    auto* element = new XElement(name, nameCount, "", 0);
+    element->Value.ReplaceWith(decoded.release());
+    return element;
   }
-  target.ReplaceWith(decoded);
+  if (!attribute.Escaped)
+    return new XElement(name, nameCount, Text + from, static_cast<int>(count));
+  if (count > DecodedRoom) {
+    Decoded.reset(new char[count]);
+    DecodedRoom = count;
+  }
+  std::size_t length = DecodeBackSlashes(Text + from, count, Decoded.get());
+  return new XElement(name, nameCount, Decoded.get(), static_cast<int>(length));
 }
 
 void MarkupReader::Push(XNode* node, std::uint32_t place) {
@@ -475,14 +543,12 @@ long long MarkupReader::ColumnOf(Pos pos) const {
   return static_cast<long long>(pos - lineStart) + 1;
 }
 
-// The node beginning at `pos` is read into the tree: its place is noted, when places are kept.
-std::uint32_t MarkupReader::NotePlace(Pos pos) {
-  if (Places == nullptr)
-    return 0;
+// The node beginning at `pos` is read into the tree, and the places are kept: its place is
+// noted.
+std::uint32_t MarkupReader::KeepPlace(Pos pos) {
   Pos offset = pos - Start;
   std::uint32_t kept = offset < NoOffset ? static_cast<std::uint32_t>(offset) : NoOffset;
-  Places->Nodes.Add(NodePlace{kept, 0});
-  return static_cast<std::uint32_t>(Places->Nodes.Count() - 1);
+  return static_cast<std::uint32_t>(Places->Nodes.Add(NodePlace{kept, 0}));
 }
 
 // The subtree of the node at `place` is read whole: what follows it is its next sibling.

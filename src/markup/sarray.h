@@ -12,6 +12,22 @@ class SArray {
   T** Members;
 
   SArray() : MemberCount(0), Members(new T*[1]()) {}
+  // An array of `count` members, the one at each index given by `make(index)`, allocated with
+  // new; the pointer array is made once, as large as adding them one by one would leave it.
+  // Should making one fail, the members made so far are destroyed and the failure goes on.
+  template <typename Make>
+  SArray(int count, Make make) : MemberCount(0), Members(new T*[SlotsFor(count)]) {
+    try {
+      for (; MemberCount < count; ++MemberCount)
+        Members[MemberCount] = make(MemberCount);
+    } catch (...) {
+      for (int i = 0; i < MemberCount; ++i)
+        delete Members[i];
+      delete[] Members;
+      throw;
+    }
+    Members[count] = nullptr;
+  }
   SArray(const SArray&) = delete;
   SArray& operator=(const SArray&) = delete;
   // Destroys every member in order, then the pointer array: what DelAll does, without the
@@ -24,6 +40,13 @@ class SArray {
 
   // Appends a default-constructed member and returns it.
   T* AddMember() {
+    return AddMade([] { return new T(); });
+  }
+
+  // Appends the member that `make()` gives, allocated with new, and returns it. The array
+  // grows first, so a failure to make the member adds nothing.
+  template <typename Make>
+  T* AddMade(Make make) {
     // The pointer array grows in powers of two, so adding is amortised constant; its
     // capacity follows from MemberCount alone.
     int slotsNeeded = MemberCount + 2;
@@ -34,7 +57,7 @@ class SArray {
       delete[] Members;
       Members = grown;
     }
-    Members[MemberCount] = new T();
+    Members[MemberCount] = make();
     Members[MemberCount + 1] = nullptr;
     ++MemberCount;
     return Members[MemberCount - 1];

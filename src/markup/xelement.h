@@ -9,6 +9,10 @@ class XElement {
   Str Value;
 
   XElement() = default;
+  // An attribute of the first `nameLength` characters of `name` and the first `valueLength`
+  // of `value`, each text's buffer made once, at its size.
+  XElement(const char* name, int nameLength, const char* value, int valueLength)
+      : Name(name, nameLength), Value(value, valueLength) {}
   XElement(const XElement&) = delete;
   XElement& operator=(const XElement&) = delete;
 };

@@ -22,6 +22,13 @@ class XNode {
   SArray<XNode> SubNodes;
 
   XNode() = default;
+  // A node named by the first `nameLength` characters of `name`, with no text and no
+  // sub-nodes, and `elementCount` attributes, the one at each index given by
+  // `makeElement(index)`, allocated with new: every buffer made once, at its size. Should
+  // making one fail, what was made is destroyed and the failure goes on.
+  template <typename MakeElement>
+  XNode(const char* name, int nameLength, int elementCount, MakeElement makeElement)
+      : Name(name, nameLength), Elements(elementCount, makeElement) {}
   XNode(const XNode&) = delete;
   XNode& operator=(const XNode&) = delete;
 

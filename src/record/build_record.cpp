@@ -12,6 +12,7 @@ struct Recording {
   // The names noted so far, so that each is noted once.
   std::unordered_set<std::string> Inputs;
   std::unordered_set<std::string> Pages;
+  std::unordered_set<std::string> MarkupFiles;
   bool PageFileFault = false;
 };
 
@@ -34,9 +35,11 @@ void StartRecording(BuildRecord* record) {
   recording.Record = record;
   recording.Inputs.clear();
   recording.Pages.clear();
+  recording.MarkupFiles.clear();
   recording.PageFileFault = false;
   if (record != nullptr) {
     record->Inputs.clear();
+    record->MarkupFiles.clear();
     record->Pages.clear();
     record->Written.clear();
   }
@@ -51,6 +54,12 @@ void RecordInput(const char* name) {
   Recording& recording = TheRecording();
   if (recording.Record != nullptr)
     Note(recording.Inputs, recording.Record->Inputs, name);
+}
+
+void RecordMarkupFile(const char* name) {
+  Recording& recording = TheRecording();
+  if (recording.Record != nullptr)
+    Note(recording.MarkupFiles, recording.Record->MarkupFiles, name);
 }
 
 void RecordPage(const char* name) {

@@ -13,6 +13,9 @@ struct BuildRecord {
   // Every file the build read or tried to read: template.xml, page.xml, each more file and
   // each include, those not found too.
   std::vector<std::string> Inputs;
+  // The markup files among them that the build read: template.xml, page.xml and each more
+  // file, as a server keeps a site's sources from being sent.
+  std::vector<std::string> MarkupFiles;
   // Every page file the build began: written, kept, refused or failed.
   std::vector<std::string> Pages;
   // Whether the pages written are noted with a digest of what their files hold, in Written.
@@ -59,6 +62,9 @@ void StopRecording();
 
 // A file the build reads or tries to read, by the name the markup gives it.
 void RecordInput(const char* name);
+
+// A markup file the build read, once it read it.
+void RecordMarkupFile(const char* name);
 
 // A page file the build begins.
 void RecordPage(const char* name);

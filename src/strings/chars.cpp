@@ -53,6 +53,24 @@ void ReplaceBackSlashValues(char* text) {
   *write = '\0';
 }
 
+std::size_t DecodeBackSlashes(const char* text, std::size_t length, char* target) {
+  // The runs between backslashes are copied whole, each found by one search.
+  const char* end = text + length;
+  char* write = target;
+  for (;;) {
+    const char* slash = static_cast<const char*>(std::memchr(text, '\\', end - text));
+    const char* runEnd = slash != nullptr ? slash : end;
+    std::memcpy(write, text, runEnd - text);
+    write += runEnd - text;
+    if (slash == nullptr || slash + 1 == end)
+      break;  // the end, or a lone backslash at the end, which is dropped
+    char escaped = slash[1];
+    *write++ = escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+    text = slash + 2;
+  }
+  return static_cast<std::size_t>(write - target);
+}
+
 std::size_t EscapedLength(const char* text, std::size_t length) {
   std::size_t escaped = length;
   for (const char* end = text + length; text != end; ++text)

@@ -33,6 +33,11 @@ inline bool IsEqual(const char* a, const char* b) {
 // stands for itself, and a lone backslash at the end is dropped.
 void ReplaceBackSlashValues(char* text);
 
+// Decodes the escapes of the `length` characters of `text` as ReplaceBackSlashValues does,
+// into `target`, which has room for `length` characters, and gives the number written; no
+// terminator is written. A NUL byte is a character like any other.
+std::size_t DecodeBackSlashes(const char* text, std::size_t length, char* target);
+
 // Characters that `c` takes in escaped form: 2 for a double quote, a backslash, a tab or a
 // line feed, which are written with a backslash, and 1 for any other.
 inline int EscapedSize(char c) {

@@ -24,10 +24,6 @@ char* CopyOf(const char* text, std::size_t length) {
 
 }  // namespace
 
-Str::Str() : Chars(new char[1]) {
-  Chars[0] = '\0';
-}
-
 Str::Str(int number) {
   std::snprintf(_StrBuff, sizeof _StrBuff, "%d", number);
   Chars = MakeCopy(_StrBuff);

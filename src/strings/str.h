@@ -1,6 +1,8 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <iosfwd>
 
 #include "strings/chars.h"
@@ -26,6 +28,9 @@ class Str {
   Str(double number);
   // An independent copy of the other's text.
   Str(const Str& other);
+  // The first `count` characters of `text`, which holds at least as many, in one allocation:
+  // none for a negative count, and MaxTextLength of them for a larger one.
+  Str(const char* text, int count);
   ~Str();
 
   // The text becomes a copy of the other's text.
@@ -93,6 +98,20 @@ class Str {
   // The number at the start of the text, as "%g" scanning reads it; 0 when there is none.
   float ToFloat() const;
 };
+
+// Inline, as every node a reader makes holds an empty text.
+inline Str::Str() : Chars(new char[1]) {
+  Chars[0] = '\0';
+}
+
+// Inline, as the reader makes every name and value it reads with it.
+inline Str::Str(const char* text, int count) {
+  std::size_t length =
+      count <= 0 ? 0 : static_cast<std::size_t>(count < MaxTextLength ? count : MaxTextLength);
+  Chars = new char[length + 1];
+  std::memcpy(Chars, text, length);
+  Chars[length] = '\0';
+}
 
 // Writes the characters of the text, nothing else.
 std::ostream& operator<<(std::ostream& out, const Str& text);

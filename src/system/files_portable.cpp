@@ -1,6 +1,7 @@
 // Files as the standard library tells them, on systems that are neither POSIX nor Windows: it
-// knows a file's canonical path and size, and follows links, but not which file it is, nor
-// its times, which a look leaves 0 (with no identity, no two looks tell the same anyway).
+// knows a file's canonical path, size and time of last writing, and follows links, but not
+// which file it is, nor the time its status last changed, which a look leaves 0 (with no
+// identity, no two looks tell the same anyway; the watch compares what they tell).
 #include "system/access_time.h"
 #include "system/file_status.h"
 #include "system/name_look.h"
@@ -11,6 +12,23 @@
 #include <system_error>
 
 const bool NamesFoldCaseByDefault = false;
+
+namespace {
+
+// A time of the file clock in nanoseconds since 1970, as NowNs gives them. C++17 tells no
+// epoch of that clock: the two clocks' distance is taken once, so that two looks at one time
+// always give one count.
+std::int64_t FileTimeNs(std::filesystem::file_time_type time) {
+  using std::chrono::nanoseconds;
+  static const nanoseconds distance =
+      std::chrono::duration_cast<nanoseconds>(
+          std::filesystem::file_time_type::clock::now().time_since_epoch()) -
+      std::chrono::duration_cast<nanoseconds>(
+          std::chrono::system_clock::now().time_since_epoch());
+  return (std::chrono::duration_cast<nanoseconds>(time.time_since_epoch()) - distance).count();
+}
+
+}  // namespace
 
 bool LookAtFile(const char* path, FileStatus& status) {
   std::error_code error;
@@ -23,6 +41,9 @@ bool LookAtFile(const char* path, FileStatus& status) {
     std::uintmax_t size = std::filesystem::file_size(path, error);
     status.Size = error ? 0 : static_cast<std::uint64_t>(size);
   }
+  std::filesystem::file_time_type written = std::filesystem::last_write_time(path, error);
+  if (!error)
+    status.ModifiedNs = FileTimeNs(written);
   return true;
 }
 

@@ -337,9 +337,12 @@ void AddNames(const UnitRecord& unit) {
         RecordPageWritten(page.Name.c_str(), listed, &page.Look);
         break;
       }
-      case UnitEvent::Kind::MarkupRead:
-        NoteMarkupFileRead(fresh.Files[unit.Files[event.Index]].Name.c_str());
+      case UnitEvent::Kind::MarkupRead: {
+        const char* name = fresh.Files[unit.Files[event.Index]].Name.c_str();
+        NoteMarkupFileRead(name);
+        RecordMarkupFile(name);
         break;
+      }
       case UnitEvent::Kind::PageFileFault:
         RecordPageFileFault();
         break;

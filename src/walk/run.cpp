@@ -69,6 +69,7 @@ bool Build(bool& walked) {
   }
   NoteTemplateFile(templateRead);
   NoteMarkupFileRead("template.xml");
+  RecordMarkupFile("template.xml");
   ReportReadProblem("template.xml", report, templatePlaces.get());
   KeepTemplatePlaces(Templates, std::move(templatePlaces));
   IndexTemplates();
@@ -80,6 +81,7 @@ bool Build(bool& walked) {
   // As it was, page.xml is walked from its outline, and not read.
   if (const Outline* outline = read.Looked ? UnchangedOutline("page.xml", read.Look) : nullptr) {
     NoteMarkupFileRead("page.xml");
+    RecordMarkupFile("page.xml");
     TellPagesLoaded();
     walked = true;
     FileBeingRead reading("page.xml");
@@ -97,6 +99,7 @@ bool Build(bool& walked) {
       return true;
     }
     NoteMarkupFileRead("page.xml");
+    RecordMarkupFile("page.xml");
     bool told = ReportReadProblem("page.xml", report, explain ? &places : nullptr);
     if (told)
       RecordPageFileFault();

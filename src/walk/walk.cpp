@@ -109,6 +109,7 @@ void WalkMoreFile(const char* name) {
   // As it was, a file at the top is walked from its outline, and not read.
   if (const Outline* outline = top && read.Looked ? UnchangedOutline(name, read.Look) : nullptr) {
     NoteMarkupFileRead(name);
+    RecordMarkupFile(name);
     FileBeingRead reading(name);
     Deeper deeper(MoreDepth);
     WalkedFile walking(name, read.Look);
@@ -138,6 +139,7 @@ void WalkMoreFile(const char* name) {
     NoteUnitEvent(UnitEvent::Kind::MarkupRead, name);
   }
   NoteMarkupFileRead(name);
+  RecordMarkupFile(name);
   bool told = ReportReadProblem(name, report, explain ? places.get() : nullptr);
   if (told)
     RecordPageFileFault();

@@ -148,8 +148,10 @@ bool SameInput(const InputLook& a, const InputLook& b) {
   const FileStatus& y = b.Look.Status;
   if (x.Identified || y.Identified)
     return SameLook(x, y);
-  // A system that tells no identity tells what else it can.
-  return x.Regular == y.Regular && x.Size == y.Size && x.ModifiedNs == y.ModifiedNs;
+  // A system that tells no identity tells what else it can. The change time is set by no
+  // call: an edit to as many bytes with its time of last writing put back still moves it.
+  return x.Regular == y.Regular && x.Size == y.Size && x.ModifiedNs == y.ModifiedNs &&
+         x.ChangedNs == y.ChangedNs;
 }
 
 std::vector<std::string> ChangedInputs(const std::vector<InputLook>& before,
@@ -203,13 +205,63 @@ std::vector<std::string> FoldersOnTheWay(const std::vector<InputLook>& inputs) {
   return folders;
 }
 
-WatchEnd WatchSite(BuildSettings settings, const Builder& build) {
+namespace {
+
+// The console's taps, set into a build's news for as long as this lives, and cleared however
+// the build ends, so that no tap outlives the news it fills.
+struct Tapped {
+  explicit Tapped(BuildEnd& heard) {
+    TapProblemLines(&heard.Problems);
+    TapLocatedLines(&heard.Located);
+  }
+  Tapped(const Tapped&) = delete;
+  Tapped& operator=(const Tapped&) = delete;
+  ~Tapped() {
+    TapProblemLines(nullptr);
+    TapLocatedLines(nullptr);
+  }
+};
+
+// One build, as the hooks hear of it: they are told it begins, and its lines other than
+// progress, as printed, and its located lines are tapped into `heard` while it runs.
+BuildOutcome BuildHeard(BuildSettings& settings, const Builder& build, const WatchHooks& hooks,
+                        BuildEnd& heard) {
+  if (hooks.BuildBegins)
+    hooks.BuildBegins();
+  if (!hooks.BuildEnded)
+    return build(settings);
+  Tapped tapped(heard);
+  return build(settings);
+}
+
+// Tells the hooks what the build numbered `number` left, once the watch has said it watches:
+// the pages whose bytes changed since the build before, and those gone.
+void TellWhatItLeft(const WatchHooks& hooks, BuildEnd& heard, const BuildRecord& record,
+                    long long number, std::vector<BuildRecord::WrittenPage>& lastWritten) {
+  heard.Number = number;
+  heard.Changed = ChangedPages(lastWritten, record.Written);
+  heard.Gone = GonePages(lastWritten, record.Written);
+  for (const BuildRecord::WrittenPage& page : record.Written)
+    heard.Pages.push_back(page.Name);
+  heard.MarkupFiles = record.MarkupFiles;
+  lastWritten = record.Written;
+  hooks.BuildEnded(heard);
+}
+
+}  // namespace
+
+WatchEnd WatchSite(BuildSettings settings, const Builder& build, const WatchHooks& hooks) {
   const volatile std::sig_atomic_t* interrupted = CatchInterrupts();
   // What the builds read is what the watch watches; a record the options asked for already
   // (for a depfile, or pruning) serves.
   BuildRecord ownRecord;
   if (settings.Record == nullptr)
     settings.Record = &ownRecord;
+  // What changed in each build is told by the pages' digests.
+  if (hooks.BuildEnded)
+    settings.Record->Digests = true;
+  std::vector<BuildRecord::WrittenPage> lastWritten;
+  long long number = 0;
   const BuildRecord& record = *settings.Record;
   settings.Stop = interrupted;
   // The program goes on after each build, so the trees a build ends with are released as it
@@ -223,13 +275,19 @@ WatchEnd WatchSite(BuildSettings settings, const Builder& build) {
       if (!change.Names.empty())
         TellRebuilding(change.Names.front().c_str(), change.Names.size() - 1);
       std::int64_t startNs = NowNs() - (change.Names.empty() ? 0 : BuildTimeMarginNs);
-      BuildOutcome outcome = build(settings);
+      BuildEnd heard;
+      ++number;
+      BuildOutcome outcome = BuildHeard(settings, build, hooks, heard);
       if (outcome.OutOfMemory) {
         end = WatchEnd::OutOfMemory;
         break;
       }
       if (*interrupted)
         break;
+      TellWatching(record.Inputs.size(), outcome.ProblemsTold);
+      // The hooks' own line, such as where a server serves, comes after the watch's.
+      if (hooks.BuildEnded)
+        TellWhatItLeft(hooks, heard, record, number, lastWritten);
       // The inputs as they were when this build began, to tell those that changed while it ran.
       change = NextChange(events, record, change.Looks, startNs);
       if (change.Names.empty())

@@ -7,6 +7,7 @@
 
 #include "system/name_look.h"
 #include "walk/build.h"
+#include "watch/watch_hooks.h"
 
 // A watch: the site built, then built again whenever a file that the last build read or tried
 // to read changes, until an interrupt ends it.
@@ -24,7 +25,8 @@ struct InputLook {
 std::vector<InputLook> LookAtInputs(const std::vector<std::string>& names);
 
 // Whether two looks at one name tell the same: both saw nothing, or the same file, of the
-// same kind, size and time, reached by the same link; as much as the system tells.
+// same kind, size, time of last writing and time of the last change to its status, reached
+// by the same link; as much as the system tells.
 bool SameInput(const InputLook& a, const InputLook& b);
 
 // The names whose looks differ between `before` and `now`, two looks at the same names in the
@@ -75,5 +77,6 @@ enum class WatchEnd {
 
 // Builds by `build` with `settings`, then again whenever an input of the last build changes,
 // each time after a line that names what changed, until an interrupt comes. The builds record
-// into the settings' record, or into one of the watch's own.
-WatchEnd WatchSite(BuildSettings settings, const Builder& build);
+// into the settings' record, or into one of the watch's own. `hooks` hear of each build (the
+// record then notes the pages' digests), once the watch has said that it watches.
+WatchEnd WatchSite(BuildSettings settings, const Builder& build, const WatchHooks& hooks = {});

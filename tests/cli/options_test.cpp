@@ -363,3 +363,79 @@ TEST(Options, TheUsageTextNamesTheFilesAndTheManualPage) {
 }
 
 }  // namespace
+
+namespace {
+
+Options ParseServer(const std::vector<const char*>& arguments) {
+  return ParseOptions(static_cast<int>(arguments.size()), arguments.data(), {}, Program::Server);
+}
+
+TEST(ServerOptions, ReadsThePortAndTheAddressInEachForm) {
+  struct Case {
+    std::vector<const char*> arguments;
+    int port;
+    const char* bind;
+  };
+  const Case cases[] = {
+      {{}, -1, ""},
+      {{"--port=8080"}, 8080, ""},
+      {{"--port", "0"}, 0, ""},
+      {{"--port=65535", "--bind=::1"}, 65535, "::1"},
+      {{"--bind", "127.0.0.2", "-q", "-C", "site"}, -1, "127.0.0.2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.arguments));
+    Options options = ParseServer(c.arguments);
+    EXPECT_EQ(options.Error, "");
+    EXPECT_EQ(options.Port, c.port);
+    EXPECT_EQ(options.Bind, c.bind);
+  }
+}
+
+// The server's faults name the server and its help; what is the builder's alone, and what
+// is a port, are told as the builder tells its own.
+TEST(ServerOptions, TellsWhatItCannotFollowAsItsOwn) {
+  const std::string notHere =
+      " is not for pagebuilder-serve, which always watches, leaves unchanged pages alone and "
+      "ends only when interrupted";
+  struct Case {
+    std::vector<const char*> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--watch"}, "option '--watch'" + notHere},
+      {{"--strict"}, "option '--strict'" + notHere},
+      {{"-q", "--keep-unchanged"}, "option '--keep-unchanged'" + notHere},
+      {{"--port=65536"}, "option '--port' takes a port from 0 to 65535, not '65536'"},
+      {{"--port=80a"}, "option '--port' takes a port from 0 to 65535, not '80a'"},
+      {{"--port"}, "option '--port' needs a port"},
+      {{"--bind="}, "option '--bind' needs an address"},
+      {{"--prot=80"}, "unknown option '--prot=80' (did you mean '--port'?)"},
+      {{"--bnid=::1"}, "unknown option '--bnid=::1' (did you mean '--bind'?)"},
+      {{"site"}, "unexpected argument 'site'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.arguments));
+    EXPECT_EQ(ParseServer(c.arguments).Error,
+              "pagebuilder-serve: " + c.error + "; see 'pagebuilder-serve --help'");
+  }
+  // The builder has no such options.
+  EXPECT_EQ(Parse({"--port=80"}).Error,
+            "pagebuilder: unknown option '--port=80'; see 'pagebuilder --help'");
+  EXPECT_EQ(Parse({"--bind=::1"}).Error,
+            "pagebuilder: unknown option '--bind=::1'; see 'pagebuilder --help'");
+}
+
+TEST(ServerOptions, HelpAndVersionNameTheServer) {
+  std::string usage = UsageText(Program::Server);
+  EXPECT_EQ(usage.rfind("Usage: pagebuilder-serve [OPTION]...\n", 0), 0u);
+  EXPECT_NE(usage.find("man pagebuilder-serve"), std::string::npos);
+  for (const OptionHelp& option : OptionList(Program::Server))
+    EXPECT_NE(usage.find(option.Forms), std::string::npos) << option.Forms;
+  for (const char* absent : {"--strict", "--watch", "--keep-unchanged"})
+    EXPECT_EQ(usage.find(absent), std::string::npos) << absent;
+  EXPECT_EQ(VersionText(Program::Server).rfind("pagebuilder-serve ", 0), 0u);
+  EXPECT_EQ(VersionText(Program::Builder).rfind("pagebuilder ", 0), 0u);
+}
+
+}  // namespace

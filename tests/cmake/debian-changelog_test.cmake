@@ -110,6 +110,29 @@ pkg (1.0) unstable; urgency=medium
  -- A Maintainer <a@example.org>  Mon, 1 Jan 2024 00:00:00 +0000
 ]=] "")
 
+# A note to the changelog's writers, such as where the next changes go, is no change.
+expect("a comment on a line of its own is left out" [=[
+## 1.0 - 2024-01-01 00:00 UTC
+
+<!-- The next changes go at the top of each list. -->
+
+### Added
+
+- a <!-- within a line, kept -->
+  <!-- a line of its own in an item -->
+  b
+]=] [=[
+pkg (1.0) unstable; urgency=medium
+
+  * Added:
+    - a <!-- within a line, kept -->
+      b
+
+ -- A Maintainer <a@example.org>  Mon, 1 Jan 2024 00:00:00 +0000
+]=] "")
+expect("a release of comments alone" "## 1.0 - 2024-01-01 00:00 UTC\n<!-- none yet -->\n" ""
+       "release 1.0 lists no change")
+
 # --- Dates: the day of the week, leap years, the day without its leading zero ---
 
 set(dates

@@ -84,6 +84,49 @@ expect("when it can, without dpkg-shlibdeps" AUTO "found;missing;found" passes "
 expect("when it can, off Debian" AUTO "missing;missing;missing" passes "ZIP" "")
 expect("never" OFF "found;found;found" passes "ZIP" "")
 
+# What configuring tells of a tool or a library not found stands on lines of its own, also when
+# it goes through a pipe after a preset's variables, which CMake prints on standard output
+# while a notice goes to standard error: a build folder configured before (so that nothing
+# else is printed first) is configured again, with the preset, its output into one pipe.
+function(expect_line_of_its_own definition line)
+  set(folder ${scratch}/preset-notices)
+  foreach(run first again)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} --preset default -B ${folder} -G ${GENERATOR}
+              -DCMAKE_CXX_COMPILER=${CXX_COMPILER} ${definition}
+      WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE status OUTPUT_VARIABLE output
+      ERROR_VARIABLE output)
+  endforeach()
+  # A status line begins with "-- ".
+  string(FIND "${output}" "\n${line}\n" found)
+  string(FIND "${output}" "\n-- ${line}\n" found_as_status)
+  if(NOT status EQUAL 0 OR (found EQUAL -1 AND found_as_status EQUAL -1))
+    message(SEND_ERROR "configured again with ${definition}: status ${status}, and no line "
+                       "'${line}' of its own; it printed:\n${output}")
+  endif()
+endfunction()
+expect_line_of_its_own(-DPAGEBUILDER_FILE=${scratch}/nowhere/FILE "${notice} file ${adds}")
+expect_line_of_its_own(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+  "GoogleTest not found: building pagebuilder without its tests (apt-get install libgtest-dev \
+adds them; -DPAGEBUILDER_TESTS=ON makes them required)")
+
+# The .deb's maintainer, who signs its changelog too, is a cache variable: a placeholder by
+# default, and whoever makes the packages as they set it.
+function(expect_maintainer name definitions maintainer)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${scratch}/build ${definitions}
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  file(READ ${scratch}/build/CPackConfig.cmake config)
+  string(REGEX MATCH "\nset\\(CPACK_PACKAGE_CONTACT \"([^\"]*)\"\\)" set "${config}")
+  if(NOT status EQUAL 0 OR NOT CMAKE_MATCH_1 STREQUAL maintainer)
+    message(SEND_ERROR "${name}: status ${status}, the package's contact is "
+                       "'${CMAKE_MATCH_1}' rather than '${maintainer}'; it printed:\n${output}")
+  endif()
+endfunction()
+expect_maintainer("the maintainer by default" "" "pagebuilder developer <dev@pagebuilder.invalid>")
+expect_maintainer("the maintainer as set" "-DPAGEBUILDER_MAINTAINER=A Packager <a@example.org>"
+                  "A Packager <a@example.org>")
+
 # The package preset asks for the .deb, so that its workflow stops rather than make the .zip
 # alone.
 execute_process(

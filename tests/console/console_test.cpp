@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,6 +155,66 @@ TEST_F(Console, TellsPruningsLinesAndCountsAllButRemovals) {
       EXPECT_EQ(printed.str(), quiet && !c.counted ? "" : c.line);
       EXPECT_EQ(ProblemsTold() - before, c.counted ? 1 : 0);
     }
+  }
+  QuietConsole(false);
+}
+
+// A watch ends each build with a line that says it watches, and how many problems the build
+// told: printed when quiet too, so that the line after a build that mended a problem replaces
+// the problem on the screen; not counted itself.
+TEST_F(Console, TellsThatItWatchesAfterEachBuildQuietToo) {
+  struct Case {
+    std::size_t files;
+    long long problems;
+    const char* line;
+  };
+  const Case cases[] = {
+      {7, 0, "Watching 7 files for changes (no problems told)\n"},
+      {1, 1, "Watching 1 file for changes (1 problem told)\n"},
+      {0, 3, "Watching 0 files for changes (3 problems told)\n"},
+      {10000, 2, "Watching 10000 files for changes (2 problems told)\n"},
+  };
+  for (bool quiet : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.line) + (quiet ? ", quiet" : ""));
+      QuietConsole(quiet);
+      printed.str("");
+      long long before = ProblemsTold();
+      TellWatching(c.files, c.problems);
+      EXPECT_EQ(printed.str(), c.line);
+      EXPECT_EQ(ProblemsTold(), before);
+    }
+  }
+  // Quiet, the progress of a page's line before it is dropped as ever, and the line comes
+  // after the page's.
+  QuietConsole(true);
+  printed.str("");
+  TellBuildingPage("a.html");
+  TellPageDone();
+  TellWatching(3, 0);
+  EXPECT_EQ(printed.str(), "Watching 3 files for changes (no problems told)\n");
+  QuietConsole(false);
+}
+
+// A server shows a build's problems as the console printed them, quiet or not: each line
+// other than progress whole, with the head of the page it belongs to, and nothing else.
+TEST_F(Console, TapsEachLineOtherThanProgressWholeAsPrinted) {
+  for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "quiet" : "not quiet");
+    QuietConsole(quiet);
+    std::vector<std::string> lines;
+    TapProblemLines(&lines);
+    TellStart();
+    TellBuildingPage("a.html");
+    TellPageDone();
+    TellBuildingPage("b.html");
+    TellUnknownTemplate("x");
+    TellPageDone();
+    TellNoPageFile();
+    TapProblemLines(nullptr);
+    TellNoTemplateFile();
+    EXPECT_EQ(lines, (std::vector<std::string>{"Building page 'b.html'...Unknown template: x",
+                                               "No page.xml file found!"}));
   }
   QuietConsole(false);
 }

@@ -208,6 +208,20 @@ TEST(DocTables, ReadmeAndManualPageAgree) {
   }
 }
 
+// groff reads a manual page as ASCII: any other byte is told as an invalid character, and shown
+// as nothing or as garbage. Checked here too, where groff is not installed.
+TEST(DocTables, ManualPageIsAscii) {
+  const std::string manual = ReadSourceFile("doc/pagebuilder.1");
+  ASSERT_FALSE(manual.empty());
+  long long line = 1;
+  for (unsigned char c : manual) {
+    if (c == '\n')
+      ++line;
+    else if (c >= 0x80 || (c < 0x20 && c != '\t' && c != '\r'))
+      ADD_FAILURE() << "doc/pagebuilder.1:" << line << ": byte " << static_cast<int>(c);
+  }
+}
+
 // The options that --help lists are the README's, each of them in the manual page's synopsis.
 TEST(DocTables, HelpListsTheDocumentedOptions) {
   const std::string readme = ReadSourceFile("README.md");
@@ -235,6 +249,51 @@ TEST(DocTables, HelpListsTheDocumentedOptions) {
     std::string first = forms.substr(0, forms.find_first_of(" =,"));
     EXPECT_NE(synopsis.find(first), std::string::npos) << first << " in: " << synopsis;
   }
+}
+
+// pagebuilder-serve's own manual page says what the README's section on it says, and its
+// --help lists the options documented there, each in the synopsis.
+TEST(DocTables, TheServersReadmeSectionManualPageAndHelpAgree) {
+  const std::string readme = ReadSourceFile("README.md");
+  const std::string manual = ReadSourceFile("doc/pagebuilder-serve.1");
+  ASSERT_FALSE(manual.empty());
+  const std::pair<const char*, const char*> tables[] = {
+      {"Options of pagebuilder-serve", "OPTIONS"},
+      {"Messages of pagebuilder-serve", "DIAGNOSTICS"},
+      {"Exit status of pagebuilder-serve", "EXIT STATUS"},
+  };
+  for (const auto& [readmeTitle, manualTitle] : tables) {
+    SCOPED_TRACE(readmeTitle);
+    DocTable inReadme = ReadmeTable(readme, readmeTitle);
+    DocTable inManual = ManTaggedList(manual, manualTitle);
+    EXPECT_EQ(inReadme.Error, "");
+    EXPECT_EQ(inManual.Error, "");
+    EXPECT_FALSE(inReadme.Rows.empty());
+    for (const std::string& difference : Differences(inReadme, inManual))
+      ADD_FAILURE() << difference;
+  }
+  std::set<std::string> documented;
+  for (const DocRow& row : ReadmeTable(readme, "Options of pagebuilder-serve").Rows)
+    documented.insert(row.Key);
+  std::set<std::string> helped;
+  const std::string usage = UsageText(Program::Server);
+  const std::string synopsis = ManSectionText(manual, "SYNOPSIS");
+  for (const OptionHelp& option : OptionList(Program::Server)) {
+    std::string forms = option.Forms;
+    for (std::size_t start = 0, end; start <= forms.size(); start = end + 2) {
+      end = forms.find(", ", start);
+      if (end == std::string::npos)
+        end = forms.size();
+      helped.insert(forms.substr(start, end - start));
+    }
+    EXPECT_NE(usage.find(option.Meaning), std::string::npos) << option.Forms;
+    std::string first = forms.substr(0, forms.find_first_of(" =,"));
+    EXPECT_NE(synopsis.find(first), std::string::npos) << first << " in: " << synopsis;
+  }
+  EXPECT_EQ(helped, documented);
+  // The manual page is ASCII, as pagebuilder's is.
+  for (unsigned char c : manual)
+    ASSERT_LT(c, 0x80u);
 }
 
 }  // namespace

@@ -645,33 +645,35 @@ Outcome RunBuilds(const Settings& settings, const fs::path& work, const RandomSi
 
 namespace {
 
-// The lines that end a build: the last of a build that ran to its end, or the line that tells
-// that an input is missing. Each ends the line it stands on.
-const std::vector<std::string> BuildEnds = {
-    "Pages Written... Done!\n", "No template.xml file found!\n", "No page.xml file found!\n"};
+// Each build of a watch that runs to its end (one that finds an input missing too) ends with a
+// line of its own that says it watches.
+const std::string WatchingHead = "Watching ";
 
-// Where the console holds its `count`-th build's end, just past it; npos when it holds fewer.
+// Where the next line from `at` on that says the watch watches begins; npos when none does.
+std::size_t WatchingLine(const std::string& console, std::size_t at) {
+  for (std::size_t here = console.find(WatchingHead, at); here != std::string::npos;
+       here = console.find(WatchingHead, here + 1))
+    if (here == 0 || console[here - 1] == '\n')
+      return here;
+  return std::string::npos;
+}
+
+// Where the console holds its `count`-th build's end, just past the line that ends it; npos
+// when it holds fewer.
 std::size_t EndOfBuild(const std::string& console, int count) {
   std::size_t at = 0;
   for (int found = 0; found < count; ++found) {
-    std::size_t next = std::string::npos;
-    std::size_t length = 0;
-    for (const std::string& end : BuildEnds) {
-      std::size_t here = console.find(end, at);
-      if (here < next) {
-        next = here;
-        length = end.size();
-      }
-    }
-    if (next == std::string::npos)
+    std::size_t here = WatchingLine(console, at);
+    std::size_t end = here == std::string::npos ? here : console.find('\n', here);
+    if (end == std::string::npos)
       return std::string::npos;
-    at = next + length;
+    at = end + 1;
   }
   return at;
 }
 
 // The watch's lines of the build that ends at `end`, from `start`, without the line that names
-// what changed, with the count taken out into `taken`.
+// what changed and the line that says it watches, with the count taken out into `taken`.
 std::string WatchedBuild(const std::string& console, std::size_t start, std::size_t end,
                          bool rebuilding, Run& taken, bool& named) {
   std::string lines = console.substr(start, end - start);
@@ -680,6 +682,7 @@ std::string WatchedBuild(const std::string& console, std::size_t start, std::siz
     named = true;
     lines.erase(0, lines.find('\n') + 1);
   }
+  lines.erase(WatchingLine(lines, 0));
   taken.CountWell = TakeCount(lines, taken.Count);
   return lines;
 }
@@ -698,7 +701,7 @@ Outcome RunWatch(const Settings& settings, const fs::path& work, const RandomSit
   SetClock(editor.Epoch());
   CopyFolder(settings, site, fresh);
   WatchedProgram watch;
-  if (!watch.Start(settings.Program.string(), watching, site)) {
+  if (!watch.Start(settings.Program.string(), watching, site, true)) {
     std::cout << "the watch could not be started\n";
     return outcome;
   }

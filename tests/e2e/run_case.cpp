@@ -30,6 +30,7 @@
 //               must leave as it was
 //   stderr      optional: the exact standard error, which must be empty without the file;
 //               stderr.windows stands in for it on Windows, where the system's words differ
+//               (and where wine's own lines there are taken out, wine_chatter.h)
 //   without     optional: arguments of the case, one a line, that tell on standard error
 //               alone (--explain): the case runs once more without them, and must give the
 //               same console output, files and status, and nothing on standard error
@@ -52,6 +53,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +79,7 @@
 #include "pause.h"
 #include "system/file_status.h"
 #include "text_stream.h"
+#include "wine_chatter.h"
 
 // AddressSanitizer and ThreadSanitizer reserve terabytes of address space before main, so no
 // limit on the address space can hold a program built with either.
@@ -326,8 +330,19 @@ int RunProgram(const std::string& command, const fs::path& console, const fs::pa
 #ifdef _WIN32
   // cmd.exe drops the outermost quotes of a command line that holds more than two.
   line = "\"" + line + "\"";
-#endif
+  // Under wine, on a loaded machine, the command interpreter now and then cannot be started:
+  // std::system then gives -1 with errno set, and nothing ran. The program itself never ends
+  // so, so the line is run again, a few times at most.
+  for (int tries = 1;; ++tries) {
+    errno = 0;
+    int status = std::system(line.c_str());
+    if (status != -1 || errno == 0 || tries == 3)
+      return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+#else
   return std::system(line.c_str());
+#endif
 }
 
 // Bounds on what a run may take: none when 0.
@@ -570,7 +585,12 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
 #endif
   std::string errorsExpected =
       fs::exists(expectedErrors) && leftOut.empty() ? ReadBytes(expectedErrors) : "";
-  passed &= SameBytes("standard error", "stderr", AsTextStream(errorsExpected), ReadBytes(errors));
+  std::string errorsFound = ReadBytes(errors);
+#ifdef _WIN32
+  // Under wine, the program's standard error holds wine's own lines too.
+  errorsFound = WithoutWineChatter(errorsFound);
+#endif
+  passed &= SameBytes("standard error", "stderr", AsTextStream(errorsExpected), errorsFound);
 
   std::map<fs::path, std::string> expectedFiles = generated.ExpectedFiles;
   for (const fs::path& file : FilesUnder(expected))

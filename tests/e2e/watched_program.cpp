@@ -1,23 +1,28 @@
 #include "watched_program.h"
 
+#include "wine_chatter.h"
+
 WatchedProgram::~WatchedProgram() {
   if (running_) {
     Kill();
     Reap(std::chrono::seconds(10));
     running_ = false;
   }
-  // The console's writing end closes with the program, and the reader sees its end.
+  // The writing ends close with the program, and the readers see their ends.
   if (reader_.joinable())
     reader_.join();
+  if (errorReader_.joinable())
+    errorReader_.join();
   CloseHandles();
 }
 
 bool WatchedProgram::Start(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::filesystem::path& folder) {
-  if (!Spawn(program, arguments, folder))
+                           const std::filesystem::path& folder, bool errorsInConsole) {
+  if (!Spawn(program, arguments, folder, errorsInConsole))
     return false;
   running_ = true;
-  reader_ = std::thread([this] { ReadOutput(); });
+  reader_ = std::thread([this] { ReadOutput(false); });
+  errorReader_ = std::thread([this] { ReadOutput(true); });
   return true;
 }
 
@@ -39,6 +44,11 @@ std::string WatchedProgram::Console() {
   return printed_;
 }
 
+std::string WatchedProgram::Errors() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return WithoutWineChatter(errorsPrinted_);
+}
+
 int WatchedProgram::WaitForExit(std::chrono::milliseconds timeout) {
   if (running_) {
     if (!Reap(timeout)) {
@@ -50,18 +60,21 @@ int WatchedProgram::WaitForExit(std::chrono::milliseconds timeout) {
   }
   if (reader_.joinable())
     reader_.join();
+  if (errorReader_.joinable())
+    errorReader_.join();
   return status_;
 }
 
-void WatchedProgram::Append(const char* bytes, std::size_t length) {
+void WatchedProgram::Append(bool errors, const char* bytes, std::size_t length) {
   std::lock_guard<std::mutex> lock(mutex_);
-  printed_.append(bytes, length);
+  (errors ? errorsPrinted_ : printed_).append(bytes, length);
   changed_.notify_all();
 }
 
-void WatchedProgram::Ended() {
+void WatchedProgram::Ended(bool errors) {
   std::lock_guard<std::mutex> lock(mutex_);
-  closed_ = true;
+  if (!errors)
+    closed_ = true;
   changed_.notify_all();
 }
 

@@ -1,5 +1,5 @@
-// Programs as POSIX systems run them: fork and exec, the console through a pipe, kill and
-// waitpid.
+// Programs as POSIX systems run them: fork and exec, the console and standard error each
+// through a pipe, kill and waitpid.
 #include "watched_program.h"
 
 #include <fcntl.h>
@@ -10,13 +10,19 @@
 #include <cerrno>
 
 bool WatchedProgram::Spawn(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::filesystem::path& folder) {
+                           const std::filesystem::path& folder, bool errorsInConsole) {
   int ends[2];
+  int errorEnds[2];
   if (pipe(ends) != 0)
     return false;
-  // Neither end reaches another program started later: its console ends with its own program.
-  fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-  fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+  if (pipe(errorEnds) != 0) {
+    close(ends[0]);
+    close(ends[1]);
+    return false;
+  }
+  // No end reaches another program started later: its console ends with its own program.
+  for (int end : {ends[0], ends[1], errorEnds[0], errorEnds[1]})
+    fcntl(end, F_SETFD, FD_CLOEXEC);
   std::vector<std::string> words = {program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -26,8 +32,8 @@ bool WatchedProgram::Spawn(const std::string& program, const std::vector<std::st
   const std::string where = folder.string();
   pid_t child = fork();
   if (child < 0) {
-    close(ends[0]);
-    close(ends[1]);
+    for (int end : {ends[0], ends[1], errorEnds[0], errorEnds[1]})
+      close(end);
     return false;
   }
   if (child == 0) {
@@ -36,9 +42,7 @@ bool WatchedProgram::Spawn(const std::string& program, const std::vector<std::st
     if (nothing >= 0)
       dup2(nothing, 0);
     dup2(ends[1], 1);
-    dup2(ends[1], 2);
-    close(ends[0]);
-    close(ends[1]);
+    dup2(errorsInConsole ? ends[1] : errorEnds[1], 2);
     // The test runner may ignore these; the program must start with their defaults.
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
@@ -47,22 +51,25 @@ bool WatchedProgram::Spawn(const std::string& program, const std::vector<std::st
     _exit(127);
   }
   close(ends[1]);
+  close(errorEnds[1]);
   process_ = child;
   console_ = ends[0];
+  errors_ = errorEnds[0];
   return true;
 }
 
-void WatchedProgram::ReadOutput() {
+void WatchedProgram::ReadOutput(bool errors) {
+  int from = static_cast<int>(errors ? errors_ : console_);
   char block[4096];
   for (;;) {
-    ssize_t got = read(static_cast<int>(console_), block, sizeof block);
+    ssize_t got = read(from, block, sizeof block);
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0)
       break;
-    Append(block, static_cast<std::size_t>(got));
+    Append(errors, block, static_cast<std::size_t>(got));
   }
-  Ended();
+  Ended(errors);
 }
 
 bool WatchedProgram::Signal(int signal) {
@@ -91,7 +98,9 @@ void WatchedProgram::Kill() {
 }
 
 void WatchedProgram::CloseHandles() {
-  if (console_ >= 0)
-    close(static_cast<int>(console_));
+  for (std::intptr_t end : {console_, errors_})
+    if (end >= 0)
+      close(static_cast<int>(end));
   console_ = -1;
+  errors_ = -1;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -23,6 +24,29 @@ TEST(XNode, BuildersCopyNamesAndValues) {
   XElement* blank = root.AddElement();
   EXPECT_TRUE(blank->Name == "" && blank->Value == "");
   EXPECT_EQ(root.Elements.MemberCount, 2);
+}
+
+TEST(XNode, MadeWhole) {
+  const char text[] = "name-and-more";
+  const char* values[] = {"1", "", "three"};
+  XNode node(text, 4, 3, [&](int i) {
+    return new XElement(text + i, 1 + i, values[i], static_cast<int>(std::strlen(values[i])));
+  });
+  EXPECT_STREQ(node.Name.Chars, "name");
+  EXPECT_STREQ(node.Text.Chars, "");
+  EXPECT_EQ(node.SubNodes.MemberCount, 0);
+  ASSERT_EQ(node.Elements.MemberCount, 3);
+  EXPECT_STREQ(node.Elements[0].Name.Chars, "n");
+  EXPECT_STREQ(node.Elements[1].Name.Chars, "am");
+  EXPECT_STREQ(node.Elements[2].Name.Chars, "me-");
+  EXPECT_STREQ(node.Elements[2].Value.Chars, "three");
+  EXPECT_TRUE(*(node >> "am") == "");
+  // It goes on as any node does.
+  node.AddElement("x", "y");
+  node.AddSubNode("child");
+  EXPECT_EQ(node.Elements.MemberCount, 4);
+  EXPECT_EQ(node.Elements.Members[4], nullptr);
+  EXPECT_TRUE(node.GetNode("child") == node.SubNodes.Axs(0));
 }
 
 TEST(XNode, AttributeLookupFindsTheFirstOfAName) {

@@ -68,6 +68,43 @@ TEST(Chars, EscapeDecoding) {
   }
 }
 
+// Decoding a given length agrees with decoding in place, case for case, and writes nothing past
+// what it gives.
+TEST(Chars, DecodesAGivenLengthAsInPlace) {
+  const std::string cases[] = {
+      "",
+      "plain",
+      "\\\"",
+      "x\\ty",
+      "a\\nb",
+      "\\q",
+      "\\\\n",
+      "end\\",
+      "\\\\\\\\",
+      "\\\r",
+      "\\n\\t\\\"\\\\",
+      "\\",
+      "\\\\\\",
+      "a\\\\",
+      "\\\"quoted\\\" and (a\\\\b)",
+      "\\\xE9\\\x80",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    std::string inPlace = text;
+    ReplaceBackSlashValues(&inPlace[0]);
+    std::string target(text.size() + 4, '#');
+    std::size_t written = DecodeBackSlashes(text.data(), text.size(), &target[0]);
+    EXPECT_EQ(target.substr(0, written), std::string(inPlace.c_str()));
+    EXPECT_EQ(target.substr(written), std::string(text.size() + 4 - written, '#'));
+  }
+  // Only the length given is read, and a NUL byte in it is a character like any other.
+  const char withNul[] = {'a', '\\', '\0', 'b', '\\', 'n', '\\'};
+  char target[8] = {};
+  ASSERT_EQ(DecodeBackSlashes(withNul, 6, target), 4u);
+  EXPECT_EQ(std::string(target, 4), std::string("a\0b\n", 4));
+}
+
 TEST(Chars, EscapedLength) {
   const struct {
     std::string text;

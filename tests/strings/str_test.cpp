@@ -115,6 +115,20 @@ TEST(Str, FromFragment) {
   EXPECT_STREQ(s.Chars, "b");
 }
 
+TEST(Str, FromACountOfCharacters) {
+  char source[] = "hello world";
+  Str word(source + 6, 5);
+  EXPECT_STREQ(word.Chars, "world");
+  EXPECT_EQ(word.Length(), 5);
+  source[6] = 'W';
+  EXPECT_STREQ(word.Chars, "world");  // a copy of its own
+  EXPECT_STREQ(Str(source, 0).Chars, "");
+  EXPECT_STREQ(Str(source, -3).Chars, "");
+  // The count is taken as it is, whatever follows in the source.
+  const char unterminated[] = {'a', 'b', 'c'};
+  EXPECT_STREQ(Str(unterminated, 2).Chars, "ab");
+}
+
 TEST(Str, CopiesAreIndependent) {
   Str original = Text("one");
   Str copy(original);

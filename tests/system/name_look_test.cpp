@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -65,6 +67,26 @@ TEST_F(NameLookTest, JoinsHardLinksWhereTheSystemTellsFiles) {
 }
 
 // A name that reaches nothing is a look all the same, as a page may make the file.
+// A look tells the time a file was last written, as the file system keeps it, in nanoseconds
+// since 1970 (within a second of now, for a file just written): the watch compares it, where
+// no identity tells a file rewritten to as many bytes.
+TEST_F(NameLookTest, TellsTheTimeOfLastWriting) {
+  const std::int64_t Second = 1'000'000'000;
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  const NameLook written = Look(folder / "a.xml");
+  EXPECT_GE(written.Status.ModifiedNs, now - 10 * Second);
+  EXPECT_LE(written.Status.ModifiedNs, now + 10 * Second);
+  fs::last_write_time(folder / "a.xml",
+                      fs::last_write_time(folder / "a.xml") - std::chrono::hours(1));
+  const NameLook aged = Look(folder / "a.xml");
+  EXPECT_NEAR(static_cast<double>(written.Status.ModifiedNs - aged.Status.ModifiedNs),
+              3600.0 * Second, 2.0 * Second);
+  // Looked at again, the same time.
+  EXPECT_EQ(Look(folder / "a.xml").Status.ModifiedNs, aged.Status.ModifiedNs);
+}
+
 TEST_F(NameLookTest, TellsANameThatReachesNothing) {
   for (const fs::path& name : {folder / "missing.xml", folder / "missing" / "a.xml"}) {
     SCOPED_TRACE(name.string());

@@ -89,6 +89,13 @@ TEST_F(WatchInputsTest, TellsEachWayAnInputChanges) {
          fs::rename(t.Path("b.html.tmp"), t.Path("b.html"));
        },
        {"b.html"}},
+      {"edited to as many bytes, its time of last writing put back",
+       [](WatchInputsTest& t) {
+         const fs::file_time_type old = fs::last_write_time(t.Path("a.html"));
+         std::ofstream(t.Path("a.html"), std::ios::binary) << "two\n";
+         fs::last_write_time(t.Path("a.html"), old);
+       },
+       {"a.html"}},
       {"several at once, told in the order read",
        [](WatchInputsTest& t) {
          t.Write("missing.html", "now\n");
@@ -144,6 +151,34 @@ InputLook Unseen(const char* name) {
   look.Name = name;
   look.Looked = true;
   return look;
+}
+
+// Where a look tells no identity, what else it tells is compared: the kind, the size, the time
+// of last writing and the time of the last change to the file's status, which no call sets, so
+// that an edit to as many bytes with its time put back is told too.
+TEST(WatchInputs, ComparesWhatALookWithoutIdentityTells) {
+  struct Case {
+    const char* name;
+    void (*change)(FileStatus&);
+    bool same;
+  };
+  const Case cases[] = {
+      {"nothing", [](FileStatus&) {}, true},
+      {"the kind", [](FileStatus& s) { s.Regular = false; }, false},
+      {"the size", [](FileStatus& s) { s.Size = 11; }, false},
+      {"the time of last writing", [](FileStatus& s) { s.ModifiedNs = 8; }, false},
+      {"the time of the last change", [](FileStatus& s) { s.ChangedNs = 9; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputLook before = Seen("a.html", 0, 7);
+    before.Look.Status.Identified = false;
+    before.Look.Status.ChangedNs = 7;
+    InputLook now = before;
+    c.change(now.Look.Status);
+    EXPECT_EQ(SameInput(before, now), c.same);
+    EXPECT_EQ(ChangedInputs({before}, {now}), c.same ? Names{} : Names{"a.html"});
+  }
 }
 
 TEST(WatchInputs, TellsTheInputsThatChangedWhileABuildRan) {
