@@ -12,6 +12,7 @@
 #include "console/entry_places.h"
 #include "console/failure_reasons.h"
 #include "console/located_lines.h"
+#include "console/located_tap.h"
 #include "strings/str.h"
 
 namespace {
@@ -54,12 +55,27 @@ struct Console {
   std::vector<std::string>* Tap = nullptr;
   std::string TapLine;
   bool TapProblem = false;
+  // Where the lines told on standard error go as well, read back into their parts.
+  std::vector<LocatedLine>* LocatedTap = nullptr;
 };
 
 // Only the thread that builds the pages prints.
 Console& TheConsole() {
   static Console console;
   return console;
+}
+
+// Lines for standard error go out here, and into the tap of located lines when a server asks
+// for them. Only a server taps, which can spare the memory: lines it cannot hold are left out.
+void Errors(const std::string& lines) {
+  std::cerr << lines << std::flush;
+  Console& console = TheConsole();
+  if (console.LocatedTap == nullptr)
+    return;
+  try {
+    AddLocatedLines(lines, *console.LocatedTap);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 // The line as printed, into the tap. Only a server taps, which can spare the memory; when
@@ -142,12 +158,11 @@ void PrintWaiting() {
         Print(true, head, sizeof head - 1, false);
         Print(false, piece.Text.data(), piece.Text.size(), false);
         Print(false, "'", 1, true);
-        std::cerr << ExplainAt(piece.Place, "Couldn't write page '" + piece.Text + "'",
-                               WhyNotWritten(piece.Text.c_str()))
-                  << std::flush;
+        Errors(ExplainAt(piece.Place, "Couldn't write page '" + piece.Text + "'",
+                         WhyNotWritten(piece.Text.c_str())));
       }
     } else if (piece.Errors) {
-      std::cerr << piece.Text << std::flush;
+      Errors(piece.Text);
     } else {
       Print(piece.Problem, piece.Text.data(), piece.Text.size(), piece.EndsLine, piece.QuietToo);
     }
@@ -165,7 +180,7 @@ void SayOnErrors(const std::string& lines) {
     return;
   Console& console = TheConsole();
   if (console.Waiting.empty()) {
-    std::cerr << lines << std::flush;
+    Errors(lines);
     return;
   }
   HeldPiece piece;
@@ -533,6 +548,10 @@ void TapProblemLines(std::vector<std::string>* lines) {
   console.Tap = lines;
   console.TapLine.clear();
   console.TapProblem = false;
+}
+
+void TapLocatedLines(std::vector<LocatedLine>* lines) {
+  TheConsole().LocatedTap = lines;
 }
 
 void TellServing(const char* url, bool othersReach) {

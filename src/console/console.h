@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/located_tap.h"
 #include "markup/markup_places.h"
 #include "markup/read_report.h"
 #include "markup/xnode.h"
@@ -123,6 +124,10 @@ void TellFolderNotEntered(const char* folder, const char* reason,
 // is added to `lines` as well, whole and exactly as printed (with -q too), so that a server
 // can show a build's problems in its pages. Lines that memory cannot hold are left out.
 void TapProblemLines(std::vector<std::string>* lines);
+
+// The same for the lines told on standard error, where each problem lies: each located line
+// is added to `lines`, read back into its parts, with the line of its file that it points at.
+void TapLocatedLines(std::vector<LocatedLine>* lines);
 
 // Lines of pagebuilder-serve. Where it serves, after each build, with -q too: a person needs
 // it. `othersReach` when it listens on an address that other machines can reach.

@@ -36,13 +36,6 @@ std::unordered_map<std::string, KnownFolder>& Folders() {
   return folders;
 }
 
-bool IsSeparator(char c) {
-#ifdef _WIN32
-  return c == '/' || c == '\\' || c == ':';
-#else
-  return c == '/';
-#endif
-}
 
 // Only the letters A to Z are folded: the system's own folding of other letters depends on
 // tables this program does not carry.
@@ -56,7 +49,7 @@ void FoldCase(std::string& name) {
 // or "..", which is no file that a page could make.
 bool Split(const std::string& name, std::string& folder, std::string& leaf) {
   std::size_t at = name.size();
-  while (at > 0 && !IsSeparator(name[at - 1]))
+  while (at > 0 && !IsPathSeparator(name[at - 1]))
     --at;
   leaf = name.substr(at);
   if (leaf.empty() || leaf == "." || leaf == "..")

@@ -1,5 +1,6 @@
 #include "serve/build_news.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "serve/request_path.h"
@@ -19,7 +20,36 @@ void JsonList(std::string& json, const char* key, const std::vector<std::string>
   json += "]";
 }
 
+bool Continues(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 }  // namespace
+
+std::string LocatedJson(const LocatedLine& located) {
+  std::string json = "{\"file\":" + JsonString(located.File) +
+                     ",\"line\":" + std::to_string(located.Line) +
+                     ",\"column\":" + std::to_string(located.Column) +
+                     ",\"kind\":" + JsonString(located.Kind) +
+                     ",\"message\":" + JsonString(located.Message) +
+                     ",\"hint\":" + JsonString(located.Hint) + ",\"source\":";
+  const LineExcerpt& source = located.Source;
+  if (source.Column <= 0 || located.Column < source.Column)
+    return json + "null}";
+  // The column counts bytes; the character there is its whole UTF-8 sequence, so that the
+  // browser marks one character, whatever the line's letters.
+  const std::string& text = source.Text;
+  std::size_t at = std::min(static_cast<std::size_t>(located.Column - source.Column), text.size());
+  std::size_t end = at;
+  if (end < text.size())
+    for (++end; end < text.size() && Continues(text[end]); ++end) {
+    }
+  return json + "{\"before\":" + JsonString(std::string_view(text).substr(0, at)) +
+         ",\"at\":" + JsonString(std::string_view(text).substr(at, end - at)) +
+         ",\"after\":" + JsonString(std::string_view(text).substr(end)) +
+         ",\"cutBefore\":" + (source.Column > 1 ? "true" : "false") +
+         ",\"cutAfter\":" + (source.GoesOn ? "true" : "false") + "}}";
+}
 
 std::string PagePath(const std::string& name) {
   std::filesystem::path normal = std::filesystem::path(name).lexically_normal();
@@ -80,6 +110,9 @@ BuildNews NewsOf(const BuildEnd& end, long long id, const std::filesystem::path&
     news.Json += std::string(i == 0 ? "" : ",") + "{\"page\":" +
                  JsonString(ProblemPage(end.Problems[i])) +
                  ",\"line\":" + JsonString(end.Problems[i]) + "}";
+  news.Json += "],\"located\":[";
+  for (std::size_t i = 0; i != end.Located.size(); ++i)
+    news.Json += (i == 0 ? "" : ",") + LocatedJson(end.Located[i]);
   news.Json += "]}";
   for (const std::string& page : end.Pages) {
     std::string path = PagePath(page);

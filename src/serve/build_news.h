@@ -15,7 +15,8 @@ struct BuildNews {
   // The build's number as the server tells it: never the same after a restart.
   long long Id = 0;
   // The event's data: {"build":Id,"changed":[paths],"gone":[paths],"problems":[{"page":
-  // name,"line":line}]}, the paths of pages as requests spell them (UrlPathOf).
+  // name,"line":line}],"located":[located]}, the paths of pages as requests spell them
+  // (UrlPathOf); each located line as LocatedJson gives it.
   std::string Json;
   // The paths of the pages the build wrote, for a page of "not found" that lists them.
   std::vector<std::string> PagePaths;
@@ -30,6 +31,13 @@ BuildNews NewsOf(const BuildEnd& end, long long id, const std::filesystem::path&
 // The page a line of the build tells of: the last page begun on it ("Building page 'x'..."),
 // or "" for a line of no page.
 std::string ProblemPage(std::string_view line);
+
+// A located line as JSON: {"file":file,"line":n,"column":n,"kind":"error"|"warning",
+// "message":text,"hint":text,"source":source}, where source is null when the line of the file
+// was not read, and otherwise {"before":text,"at":text,"after":text,"cutBefore":bool,
+// "cutAfter":bool}: the line parted around the character at the column ("at" empty when the
+// column stands past the line's end), and whether the line goes on beyond either end.
+std::string LocatedJson(const LocatedLine& located);
 
 // `text` as a JSON string, quotes included.
 std::string JsonString(std::string_view text);

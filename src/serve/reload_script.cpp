@@ -104,26 +104,78 @@ const char* ReloadScript() {
     for (var j = 0; j < changed.length; ++j)
       if (!swapped[changed[j]] && paths[changed[j]]) return reload();
   }
-  function showProblems(problems) {
+  // A located line as the terminal shows it, its hint below, then the line of its file with
+  // the place marked: every text goes in as text, never as markup, as a source line is the
+  // user's markup.
+  function line(parent, className, text, style) {
+    var element = document.createElement("div");
+    element.className = className;
+    if (style) element.style.cssText = style;
+    element.textContent = text;
+    parent.appendChild(element);
+    return element;
+  }
+  function showLocated(parent, located) {
+    var block = document.createElement("div");
+    block.className = "pagebuilder-located";
+    block.setAttribute("data-kind", located.kind);
+    block.style.marginTop = "6px";
+    var where = located.line > 0 ?
+      located.file + ":" + located.line + ":" + located.column : located.file;
+    line(block, "pagebuilder-where", where + ": " + located.kind + ": " + located.message,
+         located.kind === "warning" ? "color:#ffd27a" : "color:#ffb3b3");
+    if (located.hint)
+      located.hint.split("\n").forEach(function (hint) {
+        line(block, "pagebuilder-hint", "  hint: " + hint);
+      });
+    var source = located.source;
+    if (source) {
+      var shown = document.createElement("div");
+      shown.className = "pagebuilder-source";
+      shown.style.cssText = "margin:2px 0 0 2ch;padding:2px 6px;background:rgba(0,0,0,.35);" +
+        "white-space:pre;overflow-x:auto;tab-size:8";
+      var before = (source.cutBefore ? "\u2026" : "") + source.before;
+      var text = document.createElement("div");
+      text.appendChild(document.createTextNode(before));
+      var mark = document.createElement("mark");
+      mark.style.cssText = "background:#ffd27a;color:#000";
+      mark.textContent = source.at || " ";
+      text.appendChild(mark);
+      text.appendChild(document.createTextNode(source.after + (source.cutAfter ? "\u2026" : "")));
+      shown.appendChild(text);
+      // The caret stands under the marked character: a tab before it stays a tab.
+      var caret = Array.from(before).map(function (c) { return c === "\t" ? "\t" : " "; });
+      line(shown, "pagebuilder-caret", caret.join("") + "^", "color:#ffd27a");
+      block.appendChild(shown);
+    }
+    parent.appendChild(block);
+  }
+  function showProblems(data) {
+    var problems = data.problems || [];
+    var located = data.located || [];
     var panel = document.getElementById("pagebuilder-problems");
-    if (!problems || problems.length === 0) {
+    if (problems.length === 0 && located.length === 0) {
       if (panel) panel.remove();
       return;
     }
+    var errors = located.filter(function (l) { return l.kind !== "warning"; });
+    var warnings = located.filter(function (l) { return l.kind === "warning"; });
+    var told = problems.length || errors.length;
     if (!panel) {
       panel = document.createElement("div");
       panel.id = "pagebuilder-problems";
       panel.setAttribute("role", "alert");
       panel.style.cssText = "position:fixed;left:0;right:0;top:0;max-height:60vh;overflow:auto;" +
-        "z-index:2147483647;margin:0;padding:12px 16px;background:#3a0d0d;color:#fff;" +
+        "z-index:2147483647;margin:0;padding:12px 16px;color:#fff;" +
         "font:13px/1.5 monospace;white-space:pre-wrap;box-shadow:0 2px 8px rgba(0,0,0,.5)";
     }
+    // Red while the build told of problems; amber for warnings alone.
+    panel.style.background = told ? "#3a0d0d" : "#3a2a05";
     panel.textContent = "";
-    var head = document.createElement("div");
-    head.style.fontWeight = "bold";
-    head.textContent = "The last build told of " + problems.length +
-      (problems.length === 1 ? " problem:" : " problems:");
-    panel.appendChild(head);
+    function count(n, what) { return n + " " + what + (n === 1 ? "" : "s"); }
+    line(panel, "pagebuilder-head", "The last build told of " +
+         (told ? count(told, "problem") : count(warnings.length, "warning")) + ":",
+         "font-weight:bold");
     problems.forEach(function (problem) {
       var row = document.createElement("div");
       row.className = "pagebuilder-problem";
@@ -134,17 +186,36 @@ const char* ReloadScript() {
       row.appendChild(document.createTextNode(problem.line));
       panel.appendChild(row);
     });
+    if (errors.length) {
+      var lying = document.createElement("div");
+      lying.className = "pagebuilder-errors";
+      lying.style.marginTop = "8px";
+      line(lying, "pagebuilder-head", errors.length === 1 ? "Where it lies:" : "Where they lie:",
+           "font-weight:bold");
+      errors.forEach(function (l) { showLocated(lying, l); });
+      panel.appendChild(lying);
+    }
+    if (warnings.length) {
+      var warned = document.createElement("div");
+      warned.className = "pagebuilder-warnings";
+      warned.style.marginTop = "8px";
+      if (told)
+        line(warned, "pagebuilder-head", count(warnings.length, "warning") + ":",
+             "font-weight:bold");
+      warnings.forEach(function (l) { showLocated(warned, l); });
+      panel.appendChild(warned);
+    }
     (document.body || document.documentElement).appendChild(panel);
   }
   function heard(kind, data) {
     if (kind === "build") {
-      showProblems(data.problems);
+      showProblems(data);
       if (data.build > build) {
         build = data.build;
         changedFiles(data.changed.concat(data.gone));
       }
     } else if (kind === "state") {
-      showProblems(data.problems);
+      showProblems(data);
       if (data.build > build) build = data.build;
     } else if (kind === "reset") {
       if (data.build !== build) reload();

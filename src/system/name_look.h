@@ -23,6 +23,16 @@ struct NameLook {
   std::string Resolved;
 };
 
+// Whether `c` parts the folders of a path from each other and from its last name, as this
+// system reads paths: '/' everywhere, and '\\' and a drive's ':' on Windows.
+inline bool IsPathSeparator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\' || c == ':';
+#else
+  return c == '/';
+#endif
+}
+
 // Looks at `path` as a file would be opened by that name. False when the system cannot look
 // at it at all (a folder on the way that cannot be searched); a name that reaches nothing is
 // a look too, with Exists false.

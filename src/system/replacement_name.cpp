@@ -5,17 +5,7 @@
 #include <exception>
 #include <random>
 
-namespace {
-
-bool IsSeparator(char c) {
-#ifdef _WIN32
-  return c == '/' || c == '\\' || c == ':';
-#else
-  return c == '/';
-#endif
-}
-
-}  // namespace
+#include "system/name_look.h"
 
 bool NameReplacement(const char* target,
                      char (&name)[LongestReplacedName + ReplacementLeafLength + 1]) {
@@ -23,7 +13,7 @@ bool NameReplacement(const char* target,
   if (length > LongestReplacedName)
     return false;
   std::size_t folder = length;
-  while (folder > 0 && !IsSeparator(target[folder - 1]))
+  while (folder > 0 && !IsPathSeparator(target[folder - 1]))
     --folder;
   // A device that the system reads for randomness may be missing (a bare chroot), which the
   // standard library tells by throwing; the name is then not made at all, rather than made

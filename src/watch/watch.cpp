@@ -203,18 +203,31 @@ std::vector<std::string> FoldersOnTheWay(const std::vector<InputLook>& inputs) {
 
 namespace {
 
+// The console's taps, set into a build's news for as long as this lives, and cleared however
+// the build ends, so that no tap outlives the news it fills.
+struct Tapped {
+  explicit Tapped(BuildEnd& heard) {
+    TapProblemLines(&heard.Problems);
+    TapLocatedLines(&heard.Located);
+  }
+  Tapped(const Tapped&) = delete;
+  Tapped& operator=(const Tapped&) = delete;
+  ~Tapped() {
+    TapProblemLines(nullptr);
+    TapLocatedLines(nullptr);
+  }
+};
+
 // One build, as the hooks hear of it: they are told it begins, and its lines other than
-// progress, as printed, are tapped into `heard` while it runs.
+// progress, as printed, and its located lines are tapped into `heard` while it runs.
 BuildOutcome BuildHeard(BuildSettings& settings, const Builder& build, const WatchHooks& hooks,
                         BuildEnd& heard) {
   if (hooks.BuildBegins)
     hooks.BuildBegins();
   if (!hooks.BuildEnded)
     return build(settings);
-  TapProblemLines(&heard.Problems);
-  BuildOutcome outcome = build(settings);
-  TapProblemLines(nullptr);
-  return outcome;
+  Tapped tapped(heard);
+  return build(settings);
 }
 
 // Tells the hooks what the build numbered `number` left, once the watch has said it watches:

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/located_tap.h"
 #include "record/build_record.h"
 
 // What a watch tells of its builds to whoever follows them (a server of the site), and all
@@ -22,6 +23,9 @@ struct BuildEnd {
   std::vector<std::string> Pages;
   // The lines other than progress that the build printed, each exactly as printed.
   std::vector<std::string> Problems;
+  // The located lines the build told on standard error (its errors and warnings, each with its
+  // hint and the line of its file that it points at), in the order told.
+  std::vector<LocatedLine> Located;
   // The markup files the build read: template.xml, page.xml and each more file.
   std::vector<std::string> MarkupFiles;
 };

@@ -49,6 +49,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -324,8 +326,19 @@ int RunProgram(const std::string& command, const fs::path& console, const fs::pa
 #ifdef _WIN32
   // cmd.exe drops the outermost quotes of a command line that holds more than two.
   line = "\"" + line + "\"";
-#endif
+  // Under wine, on a loaded machine, the command interpreter now and then cannot be started:
+  // std::system then gives -1 with errno set, and nothing ran. The program itself never ends
+  // so, so the line is run again, a few times at most.
+  for (int tries = 1;; ++tries) {
+    errno = 0;
+    int status = std::system(line.c_str());
+    if (status != -1 || errno == 0 || tries == 3)
+      return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+#else
   return std::system(line.c_str());
+#endif
 }
 
 // Bounds on what a run may take: none when 0.

@@ -260,17 +260,14 @@ TEST_F(WatchTest, RebuildsAfterASaveByRename) {
 
 TEST_F(WatchTest, MakesOneBuildOfChangesCloseTogether) {
   Watch();
-  // As a checkout does: several inputs, one after another, each put in place by a rename, the
-  // new files written beforehand so that the renames come close together.
-  Write("page.new",
+  // As a checkout does: several inputs, one after another. Written in place: on Windows, a
+  // rename over an input fails while the watch has it open to look at it.
+  Write("page.xml",
         "<pages>\n"
         "  <page output=\"a.html\"><include value=\"part.html\" /></page>\n"
         "</pages>\n");
-  Write("part.new", "three");
-  Write("template.new", std::string(Templates) + "\n");
-  fs::rename(folder / "page.new", folder / "page.xml");
-  fs::rename(folder / "part.new", folder / "part.html");
-  fs::rename(folder / "template.new", folder / "template.xml");
+  Write("part.html", "three");
+  Write("template.xml", std::string(Templates) + "\n");
   AwaitBuilds(2);
   std::this_thread::sleep_for(Idle);
   EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Watching(3) +
@@ -492,16 +489,18 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
     auto editHeader = [](const fs::path& site) {
       std::ofstream(site / "header.html", std::ios::binary) << "<header>v2</header>\n";
     };
-    editHeader(watched);
+    // The rename first, while the watch waits: on Windows a rename over an input fails while
+    // the watch has it open to look at it, as it does once woken by the other edit.
     fs::rename(watched / "template.new", watched / "template.xml");
+    editHeader(watched);
     // A loaded machine can hold the test between the two edits for longer than the watch's
     // tenth of a second of quiet (under wine, one busy server serves every file call of the
-    // tests run at once): the watch then builds after each, and that build, of the include
-    // edited alone, must be what a fresh process gives on it too.
-    editHeader(fresh);
+    // tests run at once): the watch then builds after each, and that build, of the templates
+    // replaced alone, must be what a fresh process gives on it too.
+    fs::rename(fresh / "template.new", fresh / "template.xml");
     std::string betweenErrors;
     const std::string between = freshConsole(betweenErrors);
-    fs::rename(fresh / "template.new", fresh / "template.xml");
+    editHeader(fresh);
     std::string againErrors;
     const std::string again = freshConsole(againErrors);
     auto progress = [&](const std::string& line) {
@@ -516,12 +515,12 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
         progress("Rebuilding after changes to 'template.xml' and 1 more file...\n") + again +
         watching;
     const std::string twice =
-        first + watching + progress("Rebuilding after a change to 'header.html'...\n") + between +
-        watching + progress("Rebuilding after a change to 'template.xml'...\n") + again + watching;
-    // Quiet, a build of the include edited alone prints what the build after it prints: the
-    // console of the first two builds reads as `once` until the pages hold the new templates.
+        first + watching + progress("Rebuilding after a change to 'template.xml'...\n") + between +
+        watching + progress("Rebuilding after a change to 'header.html'...\n") + again + watching;
+    // Quiet, a build of the templates replaced alone prints what the build after it prints:
+    // the console of the first two builds reads as `once` until the pages hold the edit.
     auto newTemplates = [&] {
-      return ReadAll(watched / "index.html").find("<h2>") != std::string::npos;
+      return ReadAll(watched / "index.html").find("v2") != std::string::npos;
     };
     EXPECT_TRUE(watch.WaitUntil(
         [&](const std::string& console) {

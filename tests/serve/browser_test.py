@@ -134,6 +134,58 @@ class Tabs(BrowserTest):
         self.wait_in_tab(tab, "return !document.getElementById('pagebuilder-problems')",
                          "the panel gone")
 
+    def test_a_located_line_shows_its_source_line_marked_as_text(self):
+        tab = self.open_tab("/index.html", first=True)
+        page = open(os.path.join(self.site, "page.xml")).read()
+        entry = '<nosuch note="<script>window.pagebuilderInjected = 1;</script>" />'
+        write(self.site, "page.xml", page.replace('<text value="welcome" />',
+                                                  '<text value="welcome" />\n\t' + entry))
+        panel = """var p = document.getElementById('pagebuilder-problems');
+            if (!p) return null;
+            return Array.from(p.querySelectorAll('.pagebuilder-located')).map(function (l) {
+              var source = l.querySelector('.pagebuilder-source');
+              return {kind: l.dataset.kind, section: l.parentNode.className,
+                      where: l.querySelector('.pagebuilder-where').textContent,
+                      hints: Array.from(l.querySelectorAll('.pagebuilder-hint'))
+                        .map(function (h) { return h.textContent; }),
+                      source: source && source.firstChild.textContent,
+                      marked: source && source.querySelector('mark').textContent,
+                      caret: source && source.querySelector('.pagebuilder-caret').textContent,
+                      monospace: getComputedStyle(source || l).fontFamily,
+                      scripts: p.querySelectorAll('script').length,
+                      background: getComputedStyle(p).backgroundColor};
+            });"""
+        shown = self.wait_in_tab(tab, "var shown = (function () {%s})();"
+                                 "return shown && shown.length && shown;" % panel,
+                                 "the located line in the panel")
+        self.assertEqual(shown, [{
+            "kind": "error", "section": "pagebuilder-errors",
+            "where": "page.xml:5:2: error: Unknown template: nosuch", "hints": [],
+            "source": "\t" + entry, "marked": "<", "caret": "\t^", "monospace": "monospace",
+            "scripts": 0, "background": "rgb(58, 13, 13)"}])
+        # The user's markup is shown, never run.
+        self.assertIsNone(self.run_in(tab, "return window.pagebuilderInjected"))
+        # The console's line is still shown beside it.
+        self.assertIn("Building page 'index.html'...Unknown template: nosuch",
+                      self.run_in(tab, "return document.getElementById('pagebuilder-problems')"
+                                  ".innerText"))
+        # A warning alone shows the panel too, in its own colour, with its hint; the page
+        # changed, so the tab reloads, and hears of the build from the state of the last one.
+        write(self.site, "page.xml", page.replace('<text value="welcome" />',
+                                                  '<text valeu="welcome" />'))
+        shown = self.wait_in_tab(tab, "var shown = (function () {%s})();"
+                                 "return shown && shown.length && shown[0].kind === 'warning' "
+                                 "&& shown;" % panel, "the warning in the panel")
+        self.assertEqual([(s["section"], s["where"], s["hints"], s["marked"], s["background"])
+                          for s in shown],
+                         [("pagebuilder-warnings", "page.xml:4:5: warning: entry 'text' has no "
+                           "attribute 'value', which the paste at template.xml:8:28 writes; "
+                           "nothing is written there", ["  hint: did you mean 'valeu'?"], "<",
+                           "rgb(58, 42, 5)")])
+        write(self.site, "page.xml", page)
+        self.wait_in_tab(tab, "return !document.getElementById('pagebuilder-problems')",
+                         "the panel gone")
+
     def test_ten_tabs_share_one_stream_and_all_reload(self):
         tabs = [self.open_tab("/index.html", first=(i == 0)) for i in range(10)]
         write(self.site, "parts/home.html", "<p>home for ten</p>\n")

@@ -30,12 +30,15 @@ class SiteTest(unittest.TestCase):
     """A test with the small site served, fresh for each test."""
 
     args = ("-q",)
+    # More of the server's environment for some of the tests, by their names.
+    server_env = {}
 
     def setUp(self):
         self.folder_context = Folder()
         self.folder = self.folder_context.__enter__()
         self.site = small_site(self.folder)
-        self.served = Served(self.site, "--port=0", *self.args)
+        self.served = Served(self.site, "--port=0", *self.args,
+                             env=self.server_env.get(self._testMethodName))
 
     def tearDown(self):
         status = self.served.stop()
@@ -363,7 +366,7 @@ class Events(SiteTest):
         ident, news = self.event_after(stream)
         self.assertEqual(int(ident), build + 1)
         self.assertEqual(news, {"build": build + 1, "changed": ["/about.html"], "gone": [],
-                                "problems": []})
+                                "problems": [], "located": []})
         self.assertEqual(int(self.served.get("/")[1]["x-pagebuilder-build"]), build + 1)
         # An unknown template: told with its page; and a page gone, with --prune.
         write(self.site, "page.xml", "<pages>\n%s%s</pages>\n" % (
@@ -376,6 +379,31 @@ class Events(SiteTest):
         self.assertEqual(news["problems"], [{
             "page": "index.html",
             "line": "Building page 'index.html'...Unknown template: nosuch"}])
+        # Where it lies, as standard error tells it, with the line of page.xml it points at.
+        located = {"file": "page.xml", "line": 5, "column": 5, "kind": "error",
+                   "message": "Unknown template: nosuch", "hint": "",
+                   "source": {"before": "    ", "at": "<", "after": "nosuch />",
+                              "cutBefore": False, "cutAfter": False}}
+        self.assertEqual(news["located"], [located])
+        wait_until(lambda: "page.xml:5:5: error: Unknown template: nosuch" in self.served.errors,
+                   what="the located line on standard error")
+        # A stream that connects now hears the same in the state of the last build.
+        late = EventStream(self.served.port)
+        self.assertEqual(self.event_after(late, "state")[1]["located"], [located])
+        late.close()
+        # A warning alone is told too, and a build that tells nothing has nothing located.
+        write(self.site, "page.xml", "<pages>\n%s</pages>\n" % page_entry(
+            "index.html", "Home", '<text valeu="<b>&amp;</b>" />'))
+        news = self.event_after(stream)[1]
+        self.assertEqual(news["problems"], [])
+        self.assertEqual([(l["kind"], l["line"], l["column"], l["hint"], l["source"]["at"])
+                          for l in news["located"]],
+                         [("warning", 3, 5, "did you mean 'valeu'?", "<")])
+        self.assertEqual(news["located"][0]["source"]["after"], 'text valeu="<b>&amp;</b>" />')
+        write(self.site, "page.xml", "<pages>\n%s</pages>\n" % page_entry(
+            "index.html", "Home", '<text value="mended" />'))
+        news = self.event_after(stream)[1]
+        self.assertEqual((news["problems"], news["located"]), ([], []))
         stream.close()
 
     def test_a_stream_that_connects_again_catches_up_or_is_told_to_reload(self):
@@ -535,6 +563,12 @@ def served_request(port, path, timeout=TIMEOUT):
 
 
 class SlowClients(SiteTest):
+    # Under AddressSanitizer, memory released waits in a quarantine of 256 MiB before it is used
+    # again, which the test that memory stays flat would take for memory kept: that server holds
+    # none back. Without the sanitizer no one reads the variable.
+    server_env = {"test_memory_stays_flat_over_many_requests": {
+        "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0"}}
+
     def test_a_head_sent_a_byte_at_a_time_is_cut(self):
         with socket.create_connection(("127.0.0.1", self.served.port), timeout=TIMEOUT) as s:
             request = b"GET / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nX-Slow: " % self.served.port
