@@ -716,9 +716,15 @@ Server* StartServer(ListenSocket socket, const IpAddress& address, std::string& 
                    1000;
   for (const char* name : {"template.xml", "page.xml"})
     server->FirstMarkupFiles.insert(std::filesystem::weakly_canonical(server->Root / name, error));
-  // The library's own thread polls every connection (epoll, where Linux has it), so that an
-  // event stream holds no thread, and a connection resumed from another thread wakes it.
-  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME;
+  // The library's own thread polls every connection, so that an event stream holds no thread,
+  // and a connection resumed from another thread wakes it. With poll() (or select()), never
+  // epoll: the library's epoll tells of a socket only when something new comes, and takes a
+  // read shorter than its buffer for the last there is, so a client whose bytes and close
+  // came together, before they were read (as they do on a busy machine), was closed only at
+  // its idle timeout. poll() tells of the close for as long as it is there.
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_ALLOW_SUSPEND_RESUME;
+  if (MHD_is_feature_supported(MHD_FEATURE_POLL) == MHD_YES)
+    flags |= MHD_USE_POLL;
   if (address.IPv6)
     flags |= MHD_USE_IPv6;
   server->Daemon = MHD_start_daemon(

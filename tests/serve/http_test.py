@@ -16,7 +16,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from serving import (BUILDER, TIMEOUT, EventStream, Folder, Served, free_port, page_entry,  # noqa: E402
-                     read, small_site, wait_until, write, TEMPLATE)
+                     read, small_site, still_open_by_server, wait_until, write, TEMPLATE)
 
 TAG = re.compile(rb'<script src="/\.pagebuilder/reload\.js" data-build="(\d+)" '
                  rb'data-files="([^"]*)"></script>')
@@ -624,7 +624,11 @@ class SlowClients(SiteTest):
 
     def test_a_thousand_connections_dropped_leave_nothing_behind(self):
         self.assertEqual(self.served.get("/")[0], 200)
+        # What it holds with no connection open, once it has closed the one just used.
+        wait_until(lambda: self.served.connections() == [],
+                   what=lambda: "no connection open (now %r)" % self.served.connections())
         before = self.served.open_count()
+        dropped = []
         for batch in range(10):
             sockets = []
             for i in range(100):
@@ -635,13 +639,55 @@ class SlowClients(SiteTest):
                 elif i % 3 == 2:
                     s.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % self.served.port)
                 sockets.append(s)
+                dropped.append(s.getsockname()[1])
             for s in sockets:
                 s.close()
-        # Once the server has seen them all closed, it holds what it held before.
-        wait_until(lambda: self.served.open_count() == before, timeout=3 * TIMEOUT,
-                   what="open files and threads back at %r (now %r)" %
-                   (before, self.served.open_count()))
+        # Once the server has closed them all, it holds what it held before.
+        port = self.served.port
+        wait_until(lambda: still_open_by_server(dropped, port) == [] and
+                   self.served.connections() == [] and self.served.open_count() == before,
+                   timeout=3 * TIMEOUT,
+                   what=lambda: "open files and threads back at %r (now %r, connections from "
+                   "ports %r)" % (before, self.served.open_count(), self.served.connections()))
         self.assertEqual(self.served.get("/")[0], 200)
+
+    def test_connections_dropped_while_it_was_held_up_are_closed_before_their_timeout(self):
+        # Held up (as a busy machine holds it), the server takes each connection only once its
+        # client has sent what it sends and closed: the end comes with the bytes, or before
+        # any. It must see that end, not wait for the idle timeout.
+        idle = socket.create_connection(("127.0.0.1", self.served.port), timeout=TIMEOUT)
+        try:
+            port = idle.getsockname()[1]
+            wait_until(lambda: self.served.connections() == [port],
+                       what=lambda: "the idle connection alone taken (now %r)" %
+                       self.served.connections())
+            heads = [b"", b"GET / HTTP/1.1\r\nHost: 127", b"GET / HTTP/1.1\r\nHost: 127.0.0.1:%d"
+                     b"\r\n\r\n" % self.served.port, b"GET / HTTP/1.1\r\n"]
+            dropped = []
+            os.kill(self.served.process.pid, signal.SIGSTOP)
+            try:
+                # Fewer than the connections the system holds for the server before it takes
+                # them.
+                for i in range(60):
+                    with socket.create_connection(("127.0.0.1", self.served.port),
+                                                  timeout=TIMEOUT) as s:
+                        s.sendall(heads[i % len(heads)])
+                        dropped.append(s.getsockname()[1])
+            finally:
+                os.kill(self.served.process.pid, signal.SIGCONT)
+            # Closed at their idle timeout, they would outlast the idle connection, taken
+            # before them.
+            wait_until(lambda: still_open_by_server(dropped, self.served.port) == [],
+                       what=lambda: "the dropped connections closed (open still from ports %r)" %
+                       still_open_by_server(dropped, self.served.port))
+            wait_until(lambda: self.served.connections() == [port],
+                       what=lambda: "the idle connection alone left open (now %r)" %
+                       self.served.connections())
+            idle.setblocking(False)
+            with self.assertRaises(BlockingIOError, msg="the idle connection was closed"):
+                idle.recv(1)
+        finally:
+            idle.close()
 
 
 class Interrupted(unittest.TestCase):

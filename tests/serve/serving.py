@@ -175,6 +175,12 @@ class Served:
         pid = self.process.pid
         return (len(os.listdir("/proc/%d/fd" % pid)), len(os.listdir("/proc/%d/task" % pid)))
 
+    def connections(self):
+        """The client ports of the program's TCP connections, listening sockets aside, in any
+        state: one the client closed and the program not yet is among them."""
+        return sorted(remote for state, _, remote in tcp_sockets(self.process.pid)
+                      if state != LISTENING)
+
     def memory_kib(self):
         with open("/proc/%d/status" % self.process.pid) as f:
             for line in f:
@@ -259,9 +265,56 @@ def free_port():
         return s.getsockname()[1]
 
 
+# States of TCP sockets in Linux's tables: listening, and an end that is done for good (the
+# other end closed too, or it was reset).
+LISTENING = 0x0A
+CLOSED_STATES = (0x06, 0x07)
+
+
+def tcp_table():
+    """Every TCP socket of this machine's network, from Linux's tables: (state, local port,
+    remote port, inode) of each; a socket that no process holds any longer has inode 0."""
+    found = []
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as f:
+                lines = f.readlines()[1:]
+        except OSError:
+            continue
+        for line in lines:
+            fields = line.split()
+            found.append((int(fields[3], 16), int(fields[1].rsplit(":", 1)[1], 16),
+                          int(fields[2].rsplit(":", 1)[1], 16), fields[9]))
+    return found
+
+
+def tcp_sockets(pid):
+    """The TCP sockets that the process `pid` holds: (state, local port, remote port) of each."""
+    inodes = set()
+    for fd in os.listdir("/proc/%d/fd" % pid):
+        try:
+            target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
+        except OSError:
+            continue
+        if target.startswith("socket:["):
+            inodes.add(target[8:-1])
+    return [(state, local, remote) for state, local, remote, inode in tcp_table()
+            if inode in inodes]
+
+
+def still_open_by_server(client_ports, server_port):
+    """Those of the connections from `client_ports` to `server_port`, closed by this side
+    already, that the server has not closed yet: taken or not, it holds them still."""
+    ports = set(client_ports)
+    return sorted(local for state, local, remote, _ in tcp_table()
+                  if remote == server_port and local in ports and state not in CLOSED_STATES)
+
+
 def wait_until(test, timeout=TIMEOUT, what="the condition"):
+    """Waits for `test()` to hold, failing after `timeout`; `what` names it, or gives its name
+    when called, so that the failure tells the state at its end."""
     end = time.monotonic() + timeout
     while not test():
         if time.monotonic() > end:
-            raise AssertionError("%s did not hold in time" % what)
+            raise AssertionError("%s did not hold in time" % (what() if callable(what) else what))
         time.sleep(0.02)

@@ -152,7 +152,12 @@ def main():
         scratch = os.path.join(folder, "expected")
         os.makedirs(scratch)
         expected = Expected(site, scratch)
-        served = Served(site, "-q", "--port=0")
+        # Under AddressSanitizer, memory released waits in a quarantine of 256 MiB before it is
+        # used again, which the check that memory stays flat would take for memory kept; the
+        # server's poll of its connections releases a little at every turn. Without the
+        # sanitizer no one reads the variable.
+        served = Served(site, "-q", "--port=0", env={
+            "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0"})
         streams = [EventStream(served.port) for _ in range(args.streams)]
         with_streams = served.open_count()
         counts = [0] * len(streams)
