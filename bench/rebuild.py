@@ -142,8 +142,8 @@ def toggle(path, a, b):
     now stands."""
     data = read(path)
     at_b = data.find(b)
-    if at_b >= 0 and data.find(a) == at_b:
-        # `a` is the start of `b`: `b` stands where `a` would.
+    # Where `a` is the start of `b`, `b` stands only where `a` first does.
+    if at_b >= 0 and (not b.startswith(a) or data.find(a) == at_b):
         write(path, data[:at_b] + a + data[at_b + len(b):])
         return False
     write(path, data.replace(a, b, 1))

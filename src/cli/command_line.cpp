@@ -1,6 +1,8 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -12,6 +14,7 @@
 #include "console/console.h"
 #include "record/page_manifest.h"
 #include "record/prune.h"
+#include "record/record_file.h"
 #include "walk/build.h"
 #include "walk/done_trees.h"
 #include "watch/watch.h"
@@ -71,8 +74,43 @@ BuildSettings SettingsOf(const Options& options, BuildRecord& record) {
   return settings;
 }
 
-BuildOutcome BuildOnce(const Options& options, BuildSettings& settings) {
+void Remember(KeptRecord& kept, BuildSettings& settings) {
+  if (!settings.KeepUnchanged)
+    return;
+  kept.Path = RecordName;
+  // Both programs build alike, and share the record.
+  kept.Version = VersionText(Program::Builder);
+  kept.Settings = std::string("explain=") + (settings.Explain ? "1" : "0") +
+                  "\nlist=" + (settings.PageList != nullptr ? settings.PageList : "") +
+                  "\nrecord=" + RecordName + "\n";
+  settings.Remembering = &kept.Fresh;
+  settings.Remembered = &kept.Memory;
+  settings.RecordFile = RecordName;
+  const char* tell = std::getenv("PAGEBUILDER_TELL_TAKEN");
+  settings.TellTaken = tell != nullptr && std::strcmp(tell, "1") == 0;
+}
+
+BuildOutcome BuildOnce(const Options& options, BuildSettings& settings, KeptRecord& kept) {
+  if (settings.Remembering != nullptr) {
+    LoadKeptRecord(kept);
+    kept.Fresh.Settings = kept.Settings;
+  }
   BuildOutcome outcome = RunBuild(settings);
+  // What a build that stopped early made, or took from the record before, serves no other;
+  // a build that walked no page file leaves the record as it was.
+  if (settings.Remembering != nullptr) {
+    if (outcome.OutOfMemory || outcome.Stopped)
+      DropRecordMade(kept);
+    else if (!outcome.PagesWalked)
+      KeepRecordBefore(kept);
+    else
+      try {
+        KeepRecordMade(kept);
+      } catch (const std::bad_alloc&) {
+        // Without memory for the record, the next build is a full one.
+        DropRecordMade(kept);
+      }
+  }
   // A build that ran out of memory, or was stopped, did not see all it would read: an
   // older depfile, of a whole build, is left as it was.
   if (!options.Depfile.empty() && settings.Record != nullptr && !outcome.OutOfMemory &&
@@ -115,15 +153,17 @@ int RunCommandLine(int argc, const char* const* argv) {
     return ExitUsage;
   BuildRecord record;
   BuildSettings settings = SettingsOf(options, record);
+  KeptRecord kept;
+  Remember(kept, settings);
   if (options.Watch) {
-    WatchEnd end = WatchSite(settings, [&options](BuildSettings& watched) {
-      return BuildOnce(options, watched);
+    WatchEnd end = WatchSite(settings, [&options, &kept](BuildSettings& watched) {
+      return BuildOnce(options, watched, kept);
     });
     return end == WatchEnd::OutOfMemory ? ExitOutOfMemory : 0;
   }
   // The process ends with the run, so the trees it ends with are left to the system.
   LeaveTreesAtExit(true);
-  BuildOutcome outcome = BuildOnce(options, settings);
+  BuildOutcome outcome = BuildOnce(options, settings, kept);
   if (outcome.OutOfMemory)
     return ExitOutOfMemory;
   return options.Strict && outcome.ProblemsTold > 0 ? ExitProblemsTold : 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/options.h"
+#include "record/record_file.h"
 #include "walk/build.h"
 
 // Follows the command line: prints the usage text or the version, or enters the folders that
@@ -21,9 +22,14 @@ bool AnsweredAlready(const Options& options, Program program, int& status);
 // only what a depfile or pruning asks, as keeping it takes time and memory.
 BuildSettings SettingsOf(const Options& options, BuildRecord& record);
 
-// One build, and what the options ask after it. The lines told after the build count with
-// its own.
-BuildOutcome BuildOnce(const Options& options, BuildSettings& settings);
+// A build that keeps pages remembers what each entry rests on, in a record of its own (`kept`),
+// and the next takes from it what did not change; the record serves builds of the same
+// settings alone, as they change what a build tells.
+void Remember(KeptRecord& kept, BuildSettings& settings);
+
+// One build, and what the options ask after it, with the record `kept` that Remember set up.
+// The lines told after the build count with its own.
+BuildOutcome BuildOnce(const Options& options, BuildSettings& settings, KeptRecord& kept);
 
 // Enters the folders that -C names, in order; false, once told, when one cannot be entered.
 bool EnterFolders(const Options& options, Program program);

@@ -331,6 +331,11 @@ std::string UsageText(Program program) {
            "pages reload.\n";
   text +=
       "\n"
+      "With --keep-unchanged or --watch, what each entry rests on is remembered in\n"
+      ".pagebuilder-record, and the next build builds only the entries whose inputs changed,\n"
+      "to the same pages and lines; remove the file to start afresh, and leave it out of\n"
+      "version control.\n"
+      "\n"
       "Exit status: 0 when the build ran to its end (or a watch was interrupted), 1 with\n"
       "--strict when it told of a problem, 2 for a command line it cannot follow or a folder\n"
       "it cannot enter, 3 when memory ran out and the build stopped.\n"

@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
   options.Watch = true;
   BuildRecord record;
   BuildSettings settings = SettingsOf(options, record);
+  KeptRecord kept;
+  Remember(kept, settings);
   WatchHooks hooks;
   hooks.BuildBegins = [server] { ServerBuildBegins(*server); };
   hooks.BuildEnded = [server, &url, othersReach](const BuildEnd& end) {
@@ -71,7 +73,9 @@ int main(int argc, char** argv) {
     TellServing(url.c_str(), othersReach);
   };
   WatchEnd end = WatchSite(
-      settings, [&options](BuildSettings& watched) { return BuildOnce(options, watched); }, hooks);
+      settings,
+      [&options, &kept](BuildSettings& watched) { return BuildOnce(options, watched, kept); },
+      hooks);
   StopServer(server);
   return end == WatchEnd::OutOfMemory ? ExitOutOfMemory : 0;
 }

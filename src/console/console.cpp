@@ -9,10 +9,12 @@
 #include <string>
 #include <unordered_map>
 
+#include "console/console_capture.h"
 #include "console/entry_places.h"
 #include "console/failure_reasons.h"
 #include "console/located_lines.h"
 #include "console/located_tap.h"
+#include "console/place_marks.h"
 #include "strings/str.h"
 
 namespace {
@@ -50,6 +52,15 @@ struct Console {
   std::string Held;
   // Quiet, whether the open line is being printed, as it told of a problem.
   bool Shown = false;
+  // The capture the pieces told go into, and the places marked in its lines meanwhile, with
+  // the text each stands for; the line ends of its pages still in flight, by the pages' numbers.
+  ConsoleCapture* Capture = nullptr;
+  std::vector<PlaceMark> Marks;
+  std::vector<std::string> MarkTexts;
+  std::unordered_map<std::uint64_t, std::pair<std::vector<ConsolePiece>*, std::size_t>> CapturedEnds;
+  // While pieces told again go out, the console's lines gather here, to go out in one write.
+  bool Gathering = false;
+  std::string Gathered;
   // Where the lines other than progress go as well, when a server asks for them; the open
   // line as printed so far, and whether it told of a problem.
   std::vector<std::string>* Tap = nullptr;
@@ -65,9 +76,45 @@ Console& TheConsole() {
   return console;
 }
 
-// Lines for standard error go out here, and into the tap of located lines when a server asks
-// for them. Only a server taps, which can spare the memory: lines it cannot hold are left out.
+// What gathered goes out, in one write and a flush.
+void SendGathered() {
+  Console& console = TheConsole();
+  if (console.Gathered.empty())
+    return;
+  std::cout.write(console.Gathered.data(), static_cast<std::streamsize>(console.Gathered.size()));
+  std::cout.flush();
+  console.Gathered.clear();
+}
+
+// Gathered lines go out when they come to this many bytes, so that they hold little memory.
+constexpr std::size_t MostGathered = std::size_t{64} << 10;
+
+void Out(const char* text, std::size_t length) {
+  Console& console = TheConsole();
+  if (console.Gathering) {
+    console.Gathered.append(text, length);
+    return;
+  }
+  SendGathered();
+  std::cout.write(text, static_cast<std::streamsize>(length));
+}
+
+void EndLine() {
+  Console& console = TheConsole();
+  if (console.Gathering) {
+    console.Gathered += '\n';
+    if (console.Gathered.size() >= MostGathered)
+      SendGathered();
+    return;
+  }
+  std::cout << std::endl;
+}
+
+// Lines for standard error go out here, after those of the console before them, and into the
+// tap of located lines when a server asks for them. Only a server taps, which can spare the
+// memory: lines it cannot hold are left out.
 void Errors(const std::string& lines) {
+  SendGathered();
   std::cerr << lines << std::flush;
   Console& console = TheConsole();
   if (console.LocatedTap == nullptr)
@@ -115,21 +162,85 @@ void Print(bool problem, const char* text, std::size_t length, bool endsLine,
         console.Held.append(text, length);
       return;
     }
-    std::cout.write(console.Held.data(), static_cast<std::streamsize>(console.Held.size()));
+    Out(console.Held.data(), console.Held.size());
     console.Held.clear();
     console.Shown = true;
   }
-  std::cout.write(text, static_cast<std::streamsize>(length));
+  Out(text, length);
   if (endsLine) {
-    std::cout << std::endl;
+    EndLine();
     console.Shown = false;
   }
+}
+
+// Keeps a piece told in the capture, when there is one.
+void Capture(ConsolePiece::Kind what, const char* text, std::size_t length, bool endsLine) {
+  Console& console = TheConsole();
+  if (console.Capture == nullptr)
+    return;
+  ConsolePiece piece;
+  piece.What = what;
+  piece.EndsLine = endsLine;
+  piece.Text.assign(text, length);
+  console.Capture->Pieces.push_back(std::move(piece));
+}
+
+// The number written from `from` up to `end` in `text`, or SIZE_MAX when it is none.
+std::size_t NumberIn(const std::string& text, std::size_t from, std::size_t end) {
+  if (from == end || end - from > 9)
+    return static_cast<std::size_t>(-1);
+  std::size_t number = 0;
+  for (std::size_t i = from; i != end; ++i) {
+    if (text[i] < '0' || text[i] > '9')
+      return static_cast<std::size_t>(-1);
+    number = number * 10 + static_cast<std::size_t>(text[i] - '0');
+  }
+  return number;
+}
+
+// `lines` with each place marked in them written out; the marks, numbered anew from 0 in the
+// order met, into `marks`, and the lines with those numbers into `marked`, when not null.
+std::string Unmarked(const std::string& lines, std::vector<PlaceMark>* marks, std::string* marked) {
+  Console& console = TheConsole();
+  if (lines.find('\0') == std::string::npos) {
+    if (marked != nullptr)
+      *marked = lines;
+    return lines;
+  }
+  std::string plain;
+  for (std::size_t at = 0; at < lines.size();) {
+    std::size_t mark = lines.find('\0', at);
+    std::size_t end = mark == std::string::npos ? std::string::npos : lines.find('\0', mark + 1);
+    if (end == std::string::npos) {
+      plain.append(lines, at, std::string::npos);
+      if (marked != nullptr)
+        marked->append(lines, at, std::string::npos);
+      break;
+    }
+    plain.append(lines, at, mark - at);
+    if (marked != nullptr)
+      marked->append(lines, at, mark - at);
+    std::size_t number = NumberIn(lines, mark + 1, end);
+    if (number < console.MarkTexts.size()) {
+      plain += console.MarkTexts[number];
+      if (marks != nullptr && marked != nullptr) {
+        *marked += '\0';
+        *marked += std::to_string(marks->size());
+        *marked += '\0';
+        marks->push_back(console.Marks[number]);
+      }
+    }
+    at = end + 1;
+  }
+  return plain;
 }
 
 // Every piece of a build's lines goes in here: out at once, or held back behind a page whose
 // line end is not known yet.
 void Say(bool problem, const char* text, std::size_t length, bool endsLine, bool quietToo = false) {
   Console& console = TheConsole();
+  Capture(problem ? ConsolePiece::Kind::Problem : ConsolePiece::Kind::Progress, text, length,
+          endsLine);
   if (console.Waiting.empty()) {
     Print(problem, text, length, endsLine, quietToo);
     return;
@@ -158,8 +269,9 @@ void PrintWaiting() {
         Print(true, head, sizeof head - 1, false);
         Print(false, piece.Text.data(), piece.Text.size(), false);
         Print(false, "'", 1, true);
-        Errors(ExplainAt(piece.Place, "Couldn't write page '" + piece.Text + "'",
-                         WhyNotWritten(piece.Text.c_str())));
+        Errors(Unmarked(ExplainAt(piece.Place, "Couldn't write page '" + piece.Text + "'",
+                                  WhyNotWritten(piece.Text.c_str())),
+                        nullptr, nullptr));
       }
     } else if (piece.Errors) {
       Errors(piece.Text);
@@ -175,10 +287,19 @@ void Say(bool problem, const std::string& text, bool endsLine = true) {
 }
 
 // Lines for standard error, in turn with the console's: at once, or after the pieces held.
-void SayOnErrors(const std::string& lines) {
-  if (lines.empty())
+void SayOnErrors(const std::string& marked) {
+  if (marked.empty())
     return;
   Console& console = TheConsole();
+  std::string lines;
+  if (console.Capture != nullptr) {
+    ConsolePiece piece;
+    piece.What = ConsolePiece::Kind::Errors;
+    lines = Unmarked(marked, &piece.Places, &piece.Text);
+    console.Capture->Pieces.push_back(std::move(piece));
+  } else {
+    lines = Unmarked(marked, nullptr, nullptr);
+  }
   if (console.Waiting.empty()) {
     Errors(lines);
     return;
@@ -352,6 +473,15 @@ void TellPageDone() {
 
 void TellPageEndOnceWritten(std::uint64_t page, const char* output) {
   Console& console = TheConsole();
+  if (console.Capture != nullptr) {
+    ConsolePiece captured;
+    captured.What = ConsolePiece::Kind::PageEnd;
+    captured.EndsLine = true;
+    captured.Text = output;
+    std::vector<ConsolePiece>& pieces = console.Capture->Pieces;
+    pieces.push_back(std::move(captured));
+    console.CapturedEnds[page] = {&pieces, pieces.size() - 1};
+  }
   HeldPiece piece;
   piece.PageEnd = true;
   piece.Text = output;
@@ -370,11 +500,19 @@ void ForgetPageEndsNotWritten() {
       ++it;
   }
   console.PageEnds.clear();
+  console.CapturedEnds.clear();
   PrintWaiting();
 }
 
 void TellPageWritten(std::uint64_t page, bool written) {
   Console& console = TheConsole();
+  auto captured = console.CapturedEnds.find(page);
+  if (captured != console.CapturedEnds.end()) {
+    ConsolePiece& piece = (*captured->second.first)[captured->second.second];
+    piece.Known = true;
+    piece.Written = written;
+    console.CapturedEnds.erase(captured);
+  }
   auto found = console.PageEnds.find(page);
   if (found == console.PageEnds.end())
     return;
@@ -425,6 +563,10 @@ void TellMissingAttribute(const char* attribute, const char* entry) {
 void TellUnknownTemplate(const char* name) {
   std::string text = std::string("Unknown template: ") + name;
   Problem(text);
+  // The hint is drawn from the names of all the templates.
+  Console& console = TheConsole();
+  if (console.Capture != nullptr && ExplainingProblems())
+    console.Capture->RestsOnTemplates = true;
   SayOnErrors(ExplainUnknownTemplate(text, name));
 }
 
@@ -446,7 +588,25 @@ void TellPageIsThePageList(const char* output) {
                ": it is the list of pages that --prune keeps");
 }
 
+void TellPageIsTheRecord(const char* output) {
+  EntryProblem("Couldn't write page " + Quoted(output) +
+               ": it is the record of the builds before, which --keep-unchanged and --watch "
+               "keep");
+}
+
+namespace {
+
+// The system's words for why a file could not be read: no look vouches for them.
+void Unsure() {
+  Console& console = TheConsole();
+  if (console.Capture != nullptr && ExplainingProblems())
+    console.Capture->Unsure = true;
+}
+
+}  // namespace
+
 void TellMoreNotRead(const char* name) {
+  Unsure();
   EntryProblem("Couldn't more the file " + Quoted(name),
                ExplainingProblems() ? WhyNotRead(name) : "");
 }
@@ -462,6 +622,7 @@ void TellMoreTooDeep(const char* name, int deepest) {
 }
 
 void TellIncludeNotRead(const char* name) {
+  Unsure();
   EntryProblem("Couldn't include file " + Quoted(name),
                ExplainingProblems() ? WhyNotRead(name) : "");
 }
@@ -623,7 +784,115 @@ void TellPageListNotWritten(const char* list) {
 void TellOutOfMemory() {
   // A text of its own, with no memory taken to make it: memory has run out.
   static const char line[] = "Out of memory: the build stops here";
+  TheConsole().Gathering = false;
   Say(true, line, sizeof line - 1, true);
+  SendGathered();
   if (ExplainingProblems())
     std::cerr << "pagebuilder: error: " << line << std::endl;
+}
+
+void TellTaken(long long taken, long long met) {
+  Errors("pagebuilder: " + std::to_string(taken) + " of " + std::to_string(met) +
+         " entries taken from the record\n");
+}
+
+void BeginCapture(ConsoleCapture* capture) {
+  Console& console = TheConsole();
+  console.Capture = capture;
+  console.Marks.clear();
+  console.MarkTexts.clear();
+}
+
+void EndCapture() {
+  Console& console = TheConsole();
+  console.Capture = nullptr;
+  console.Marks.clear();
+  console.MarkTexts.clear();
+}
+
+ConsoleCapture* Capturing() {
+  return TheConsole().Capture;
+}
+
+std::string MarkPlace(const EntryPlace& place, PlaceForm form, const std::string& text) {
+  Console& console = TheConsole();
+  ConsoleCapture* capture = console.Capture;
+  if (capture == nullptr || place.File.empty())
+    return text;
+  if (place.File == "template.xml") {
+    capture->RestsOnTemplates = true;
+    return text;
+  }
+  if (!capture->Placed || place.File != capture->File || place.Index == NoIndex ||
+      place.Index < capture->RootIndex || place.Offset == NoOffset ||
+      place.Offset < capture->RootOffset)
+    return text;
+  PlaceMark mark;
+  mark.Rel = place.Index - capture->RootIndex;
+  mark.Delta = place.Offset - capture->RootOffset;
+  mark.Form = form;
+  std::string marked(1, '\0');
+  marked += std::to_string(console.Marks.size());
+  marked += '\0';
+  console.Marks.push_back(mark);
+  console.MarkTexts.push_back(text);
+  return marked;
+}
+
+void TellAgain(const std::vector<ConsolePiece>& pieces, const EntryNow& now) {
+  for (const ConsolePiece& piece : pieces) {
+    switch (piece.What) {
+      case ConsolePiece::Kind::Progress:
+      case ConsolePiece::Kind::Problem:
+        Say(piece.What == ConsolePiece::Kind::Problem, piece.Text.data(), piece.Text.size(),
+            piece.EndsLine);
+        break;
+      case ConsolePiece::Kind::PageEnd:
+        // Only pages written are told again.
+        TellPageDone();
+        break;
+      case ConsolePiece::Kind::Errors: {
+        std::string lines;
+        for (std::size_t at = 0; at < piece.Text.size();) {
+          std::size_t mark = piece.Text.find('\0', at);
+          std::size_t end =
+              mark == std::string::npos ? std::string::npos : piece.Text.find('\0', mark + 1);
+          if (end == std::string::npos) {
+            lines.append(piece.Text, at, std::string::npos);
+            break;
+          }
+          lines.append(piece.Text, at, mark - at);
+          std::size_t number = NumberIn(piece.Text, mark + 1, end);
+          if (number < piece.Places.size()) {
+            const PlaceMark& place = piece.Places[number];
+            EntryPlace at;
+            at.File = now.File;
+            at.Size = now.Size;
+            if (now.Places != nullptr) {
+              std::uint64_t index = std::uint64_t{now.RootIndex} + place.Rel;
+              if (index < now.Places->Nodes.Count()) {
+                at.Index = static_cast<std::uint32_t>(index);
+                at.Offset = now.Places->Nodes[static_cast<std::size_t>(index)].Offset;
+              }
+            } else {
+              at.Offset = now.RootOffset + place.Delta;
+            }
+            lines += PlaceText(at, place.Form);
+          }
+          at = end + 1;
+        }
+        SayOnErrors(lines);
+        break;
+      }
+    }
+  }
+}
+
+void StartGathering() {
+  TheConsole().Gathering = true;
+}
+
+void StopGathering() {
+  TheConsole().Gathering = false;
+  SendGathered();
 }

@@ -59,6 +59,9 @@ void TellPageAlreadyBeingWritten(const char* output);
 void TellPageIsAMarkupFile(const char* output);
 // The page names the list of pages that pruning keeps.
 void TellPageIsThePageList(const char* output);
+// The page names the record of the builds before, which a build that keeps pages reads and
+// writes.
+void TellPageIsTheRecord(const char* output);
 void TellMoreNotRead(const char* name);
 void TellMoreAlreadyBeingRead(const char* name);
 // More files nest past `deepest` levels at the file `name`; expansions past `deepest` at the
@@ -86,6 +89,11 @@ bool ReportReadProblem(const char* name, const ReadReport& report, const MarkupP
 
 // Tells that memory ran out and the build stops, ending whatever line is open.
 void TellOutOfMemory();
+
+// Tells on standard error how many of the entries met (`met`) a build took from the record of
+// the builds before (`taken`), for the tests that hold such builds to those that remember
+// nothing.
+void TellTaken(long long taken, long long met);
 
 // Lines of pruning, after a build. A page file that no page writes any more is removed: that
 // is progress.

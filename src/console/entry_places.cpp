@@ -12,14 +12,25 @@ struct WalkedFile {
   const MarkupPlaces* Places = nullptr;
 };
 
-// An entry being handled: its file (an index into Files) and its place there, or NoFile.
+// An entry being handled: its file (an index into Files) and its place there, or NoFile;
+// or, for an entry whose tree was not read, its place as told.
 struct Handled {
   XNode* Entry = nullptr;
   std::size_t File = 0;
   std::uint32_t Place = 0;
+  bool Given = false;
+  EntryPlace At;
 };
 
 constexpr std::size_t NoFile = static_cast<std::size_t>(-1);
+
+Handled InFile(XNode* entry, std::size_t file, std::uint32_t place) {
+  Handled handled;
+  handled.Entry = entry;
+  handled.File = file;
+  handled.Place = place;
+  return handled;
+}
 
 struct Places {
   // The files being walked, outermost first, and the entries being handled, innermost last.
@@ -50,6 +61,7 @@ EntryPlace PlaceIn(const std::string& name, const MarkupPlaces& places, std::uin
   at.File = name;
   at.Size = places.Size;
   at.Offset = places.Nodes[place].Offset;
+  at.Index = place;
   return at;
 }
 
@@ -99,12 +111,12 @@ void SubEntries::Next(int index) {
     return;
   }
   if (Holds(file, Place))
-    places.Next = Handled{Parent->SubNodes.Axs(index), File, Place};
+    places.Next = InFile(Parent->SubNodes.Axs(index), File, Place);
 }
 
 PlacedEntry::PlacedEntry(XNode* entry) {
   Places& places = ThePlaces();
-  Handled handled{entry, NoFile, 0};
+  Handled handled = InFile(entry, NoFile, 0);
   if (places.Next.Entry == entry)
     handled = places.Next;
   places.Next = Handled();
@@ -115,15 +127,54 @@ PlacedEntry::~PlacedEntry() {
   ThePlaces().Entries.pop_back();
 }
 
-EntryPlace CurrentEntryPlace() {
+PlacedAt::PlacedAt(const EntryPlace& place) {
+  Places& places = ThePlaces();
+  Handled handled;
+  handled.File = NoFile;
+  handled.Given = true;
+  handled.At = place;
+  places.Next = Handled();
+  places.Entries.push_back(handled);
+}
+
+PlacedAt::~PlacedAt() {
+  ThePlaces().Entries.pop_back();
+}
+
+void PlaceNextAtRoot(XNode* entry) {
+  Places& places = ThePlaces();
+  places.Next = Handled();
+  if (places.Files.empty() || places.Files.back().Root != entry ||
+      !Holds(places.Files.back(), 0))
+    return;
+  places.Next = InFile(entry, places.Files.size() - 1, 0);
+}
+
+namespace {
+
+EntryPlace PlaceOf(const Handled& handled) {
   const Places& places = ThePlaces();
-  if (places.Entries.empty() || places.Entries.back().File == NoFile)
+  if (handled.Given)
+    return handled.At;
+  if (handled.File == NoFile)
     return EntryPlace();
-  const Handled& handled = places.Entries.back();
   const WalkedFile& file = places.Files[handled.File];
   if (!Holds(file, handled.Place))
     return EntryPlace();
   return PlaceIn(file.Name, *file.Places, handled.Place);
+}
+
+}  // namespace
+
+EntryPlace NextEntryPlace() {
+  return PlaceOf(ThePlaces().Next);
+}
+
+EntryPlace CurrentEntryPlace() {
+  const Places& places = ThePlaces();
+  if (places.Entries.empty())
+    return EntryPlace();
+  return PlaceOf(places.Entries.back());
 }
 
 XNode* CurrentEntry() {

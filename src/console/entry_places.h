@@ -13,12 +13,17 @@
 // follows from its parent's and from its elder sibling's, so a place costs a step of the walk
 // and no search. Nothing is kept when the files are read without their places.
 
+// A node's number in its file's pre-order that is not known.
+constexpr std::uint32_t NoIndex = UINT32_MAX;
+
 // Where an entry stands: its file, as the markup names it, the size it was read as, and its
 // offset there. Unknown when File is empty or Offset is NoOffset.
 struct EntryPlace {
   std::string File;
   std::uint64_t Size = 0;
   std::uint64_t Offset = NoOffset;
+  // The node's number in the file's pre-order, when known.
+  std::uint32_t Index = NoIndex;
 };
 
 // The entries of the file `name`, read into the tree `root` with `places` (null when they were
@@ -56,6 +61,24 @@ class PlacedEntry {
   PlacedEntry& operator=(const PlacedEntry&) = delete;
   ~PlacedEntry();
 };
+
+// The walk handles, for as long as this lives, an entry that stands at `place`, whose tree
+// was not read: a `more` at the top of a file that is as the last build read it.
+class PlacedAt {
+ public:
+  explicit PlacedAt(const EntryPlace& place);
+  PlacedAt(const PlacedAt&) = delete;
+  PlacedAt& operator=(const PlacedAt&) = delete;
+  ~PlacedAt();
+};
+
+// The entry handled next stands at the root of the file placed last: a tree read alone from
+// its file (see PlacedFile), whose places are those of its nodes in that file.
+void PlaceNextAtRoot(XNode* entry);
+
+// Where the entry that the last SubEntries::Next or PlaceNextAtRoot told stands; unknown when
+// it told none.
+EntryPlace NextEntryPlace();
 
 // Where the entry handled last stands, the innermost of those being handled.
 EntryPlace CurrentEntryPlace();

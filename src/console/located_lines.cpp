@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "console/place_marks.h"
 #include "console/source_lines.h"
 #include "hints/name_slips.h"
 
@@ -28,7 +29,7 @@ std::string Where(const std::string& file, long long line, long long column) {
   return file + ":" + std::to_string(line) + ":" + std::to_string(column);
 }
 
-std::string WhereIs(const EntryPlace& place) {
+std::string WhereIsText(const EntryPlace& place) {
   long long line = 0;
   long long column = 0;
   if (!place.File.empty() && place.Offset != NoOffset)
@@ -38,13 +39,21 @@ std::string WhereIs(const EntryPlace& place) {
 
 // A place named within a hint, which an editor must not take for the place of a line of its
 // own, as it would "FILE:LINE:" anywhere in a line: "template.xml, line 3".
-std::string Within(const EntryPlace& place) {
+std::string WithinText(const EntryPlace& place) {
   long long line = 0;
   long long column = 0;
   if (!place.File.empty() && place.Offset != NoOffset &&
       LineAndColumn(place.File, place.Size, place.Offset, line, column))
     return place.File + ", line " + std::to_string(line);
   return place.File;
+}
+
+std::string WhereIs(const EntryPlace& place) {
+  return MarkPlace(place, PlaceForm::Where, WhereIsText(place));
+}
+
+std::string Within(const EntryPlace& place) {
+  return MarkPlace(place, PlaceForm::Within, WithinText(place));
 }
 
 std::string Line(const std::string& where, const char* kind, const std::string& message) {
@@ -71,6 +80,10 @@ void TemplateNames(const XNode& node, std::unordered_set<std::string>& seen,
 }
 
 }  // namespace
+
+std::string PlaceText(const EntryPlace& place, PlaceForm form) {
+  return form == PlaceForm::Within ? WithinText(place) : WhereIsText(place);
+}
 
 void ExplainProblems(bool explain) {
   Explaining() = explain;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/console_capture.h"
 #include "console/entry_places.h"
 #include "markup/markup_places.h"
 #include "markup/xnode.h"
@@ -13,6 +14,9 @@
 // the console's lines, which stay as they are. An error is a line the console tells too, in the
 // same words; a warning tells what the console leaves silent. Each function gives the lines,
 // each ending in a line feed, or nothing when problems are not being explained.
+
+// How `place` is written in a line, in `form`.
+std::string PlaceText(const EntryPlace& place, PlaceForm form);
 
 // Whether the build explains its problems so (--explain); set at the start of each build.
 void ExplainProblems(bool explain);

@@ -1,6 +1,7 @@
 #include "inputs/files_in_use.h"
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -54,9 +55,10 @@ namespace {
 struct MarkupFiles {
   // Read, and not looked at yet.
   std::vector<std::string> Unlooked;
-  // Looked at: which files they are, and where they stand (see ExistingKey and PlaceKey, which
-  // never give one text for both).
-  std::unordered_set<std::string> Keys;
+  // Looked at: which files they are, each with the names read that reached it, and where they
+  // stand (see ExistingKey and PlaceKey, which never give one text for both).
+  std::unordered_map<std::string, std::vector<std::string>> Files;
+  std::unordered_set<std::string> Places;
 };
 
 MarkupFiles& Markup() {
@@ -76,47 +78,63 @@ bool IsMarkupFileRead(const FileIdentity& identity) {
   // it exists, and it is known by which file it is and where it stands.
   for (const std::string& name : markup.Unlooked) {
     FileIdentity read = IdentifyFile(name.c_str());
-    for (std::string key : {ExistingKey(read), PlaceKey(read)})
-      if (!key.empty())
-        markup.Keys.insert(std::move(key));
+    std::string file = ExistingKey(read);
+    if (!file.empty())
+      markup.Files[file].push_back(name);
+    std::string place = PlaceKey(read);
+    if (!place.empty())
+      markup.Places.insert(std::move(place));
   }
   markup.Unlooked.clear();
-  for (const std::string& key : {ExistingKey(identity), PlaceKey(identity)})
-    if (!key.empty() && markup.Keys.count(key) > 0)
+  std::string place = PlaceKey(identity);
+  if (!place.empty() && markup.Places.count(place) > 0)
+    return true;
+  std::string file = ExistingKey(identity);
+  auto found = file.empty() ? markup.Files.end() : markup.Files.find(file);
+  if (found == markup.Files.end())
+    return false;
+  // A markup file that a page replaced since it was read is gone, and another file may come to
+  // bear its id: the id tells only while a name read still reaches it.
+  for (const std::string& name : found->second)
+    if (ExistingKey(IdentifyFile(name.c_str())) == file)
       return true;
+  markup.Files.erase(found);
   return false;
 }
 
 void ForgetMarkupFilesRead() {
   Markup().Unlooked.clear();
-  Markup().Keys.clear();
+  Markup().Files.clear();
+  Markup().Places.clear();
 }
 
 namespace {
 
-struct PageList {
+// A file the build keeps of its own: the list of pages, the record of the builds.
+struct OwnFile {
   // Its name, empty when the build keeps none; looked at once, when a page is first checked.
   std::string Name;
   bool Looked = false;
   FileIdentity Identity;
 };
 
-PageList& ThePageList() {
-  static PageList list;
+OwnFile& ThePageList() {
+  static OwnFile list;
   return list;
 }
 
-}  // namespace
+OwnFile& TheRecordFile() {
+  static OwnFile record;
+  return record;
+}
 
-void NotePageList(const char* path) {
-  PageList& list = ThePageList();
+void Note(OwnFile& list, const char* path) {
   list.Name = path != nullptr ? path : "";
   list.Looked = false;
   list.Identity = FileIdentity();
 }
 
-bool IsPageList(const FileIdentity& identity) {
-  PageList& list = ThePageList();
+bool Is(OwnFile& list, const FileIdentity& identity) {
   if (list.Name.empty())
     return false;
   if (!list.Looked) {
@@ -124,4 +142,22 @@ bool IsPageList(const FileIdentity& identity) {
     list.Looked = true;
   }
   return SameFile(list.Identity, identity);
+}
+
+}  // namespace
+
+void NotePageList(const char* path) {
+  Note(ThePageList(), path);
+}
+
+bool IsPageList(const FileIdentity& identity) {
+  return Is(ThePageList(), identity);
+}
+
+void NoteRecordFile(const char* path) {
+  Note(TheRecordFile(), path);
+}
+
+bool IsRecordFile(const FileIdentity& identity) {
+  return Is(TheRecordFile(), identity);
 }

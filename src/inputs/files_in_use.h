@@ -41,3 +41,12 @@ void NotePageList(const char* path);
 
 // Whether `identity` is of the list the build keeps.
 bool IsPageList(const FileIdentity& identity);
+
+// The record of the builds before, in a build that reads or writes it: a page written over it
+// would lose what the builds remember, so such a page is refused as well.
+
+// Notes, at the start of a build, that the build keeps its record at `path` (null for none).
+void NoteRecordFile(const char* path);
+
+// Whether `identity` is of that record.
+bool IsRecordFile(const FileIdentity& identity);

@@ -14,6 +14,8 @@ constexpr std::int64_t RecentNs = std::int64_t{5} * 1000000000;
 struct KeptFile {
   FileStatus Look;
   std::string Bytes;
+  bool Digested = false;
+  ContentDigest Content;
 };
 
 struct Includes {
@@ -29,14 +31,22 @@ Includes& TheIncludes() {
 
 }  // namespace
 
-const std::string* KeptInclude(const char* name, const FileStatus& look) {
+const std::string* KeptInclude(const char* name, const FileStatus& look, ContentDigest* content) {
   Includes& includes = TheIncludes();
   if (includes.ByName.empty())
     return nullptr;
   auto found = includes.ByName.find(name);
   if (found == includes.ByName.end() || !SameLook(found->second.Look, look))
     return nullptr;
-  return &found->second.Bytes;
+  KeptFile& kept = found->second;
+  if (content != nullptr) {
+    if (!kept.Digested) {
+      kept.Content = DigestOf(kept.Bytes.data(), kept.Bytes.size());
+      kept.Digested = true;
+    }
+    *content = kept.Content;
+  }
+  return &kept.Bytes;
 }
 
 namespace {
@@ -77,6 +87,7 @@ bool KeepInclude(const char* name, const FileStatus& read, const char* bytes, st
     return false;
   }
   found->second.Look = read;
+  found->second.Digested = false;
   includes.Held += size - replaced;
   return true;
 }

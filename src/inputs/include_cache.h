@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "identity/content_digest.h"
 #include "system/file_status.h"
 
 // Included files kept for the rest of the run, so that a file included by every page is read
@@ -21,8 +22,10 @@ constexpr std::size_t MaxKeptIncludesSize = std::size_t{64} << 20;
 bool MayKeepInclude(const FileStatus& look);
 
 // The bytes kept for `name`, while `look`, a look at the name now, tells the same as the look
-// they were read after; null otherwise.
-const std::string* KeptInclude(const char* name, const FileStatus& look);
+// they were read after; null otherwise. Their digest into `content` when it is not null,
+// worked out once for the bytes kept.
+const std::string* KeptInclude(const char* name, const FileStatus& look,
+                               ContentDigest* content = nullptr);
 
 // Keeps `size` bytes read from `name`, as the file `read` told it was while it was read
 // open, when it may be kept. Returns whether it was.

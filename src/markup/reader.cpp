@@ -672,19 +672,27 @@ bool XNode::LoadFromFile(const char* path, ReadReport& report) {
 }
 
 bool XNode::LoadFromFile(const char* path, ReadReport& report, MarkupPlaces* places) {
+  FileBytes file;
+  if (!ReadFileBytes(path, file)) {
+    report = ReadReport();
+    if (places != nullptr)
+      *places = MarkupPlaces();
+    return false;
+  }
+  LoadFromBytes(file.Bytes.get(), file.Size, report, places);
+  return true;
+}
+
+void XNode::LoadFromBytes(const char* bytes, std::size_t size, ReadReport& report,
+                          MarkupPlaces* places) {
   report = ReadReport();
   if (places != nullptr)
     *places = MarkupPlaces();
-  FileBytes file;
-  if (!ReadFileBytes(path, file))
-    return false;
-  MarkupReader reader(file.Bytes.get(), 0, report, places, file.Size);
+  MarkupReader reader(bytes, 0, report, places, size);
   reader.Read(*this);
   reader.PlaceFaults();
-  if (report.Problem == ReadProblem::EndsEarly &&
-      static_cast<unsigned long long>(report.Offset) < file.Size)
+  if (report.Problem == ReadProblem::EndsEarly && static_cast<unsigned long long>(report.Offset) < size)
     report.Problem = ReadProblem::NulByte;
-  if (report.Begins == TextStart::Empty && file.Size > 0)
+  if (report.Begins == TextStart::Empty && size > 0)
     report.Begins = TextStart::NulByte;
-  return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 
 #include "markup/markup_places.h"
@@ -88,4 +89,7 @@ class XNode {
   // The same, noting in `places`, when it is not null, where each node begins and where the
   // faults told lie.
   bool LoadFromFile(const char* path, ReadReport& report, MarkupPlaces* places);
+  // The same for a file's bytes read already, `size` of them followed by a NUL byte, as
+  // ReadFileBytes reads them: a whole file, or the bytes of one node cut from it.
+  void LoadFromBytes(const char* bytes, std::size_t size, ReadReport& report, MarkupPlaces* places);
 };

@@ -13,6 +13,7 @@
 #include "output/page_files.h"
 #include "output/page_writers.h"
 #include "record/build_record.h"
+#include "record/recording_units.h"
 #include "system/page_file.h"
 
 namespace {
@@ -53,6 +54,10 @@ struct BegunPage {
   Digest Stored;
   bool Looked = false;
   FileStatus Look;
+  // The unit of the record being made that the page is built in (NoUnit when no record is
+  // made), and the digest of what its file holds once it does.
+  std::uint32_t Unit = NoUnit;
+  ContentDigest Content;
 };
 
 struct Pages {
@@ -149,6 +154,9 @@ void WaitToWrite(const BegunPage& page) {
 // The page, gathered so far, is written as it goes from here: what it closed goes to its
 // file now, as it would have when each closed.
 void StreamFromHere(BegunPage& page) {
+  // A page written as it goes is never taken from the record: its file took bytes that no
+  // digest of the page was made of.
+  NoteUnsure(page.Unit);
   WaitToWrite(page);
   // What is kept of the file as an include no longer holds once the page writes it.
   ForgetInclude(page.Path.c_str());
@@ -202,13 +210,24 @@ PageWrite WholePageWrite(const BegunPage& page) {
 // already, and is written in one piece otherwise.
 bool EndWhole(BegunPage& page) {
   WaitToWrite(page);
+  if (page.Unit != NoUnit)
+    page.Content = DigestPageContent(page.Bytes);
   if (ThePages().KeepUnchanged && !page.Spoiled) {
-    // Room to compare the file in, a block, taken only while it is compared.
-    PageBlock* room = TakeBlock();
-    if (room == nullptr)
-      throw std::bad_alloc();
-    bool holds = FileHolds(page.Path.c_str(), page.Bytes, room->Bytes);
-    GiveBack(room);
+    bool holds = false;
+    // What the record knows the file holds, while the file looks as it did, tells whether it
+    // holds the page; otherwise it is read to be compared, in room taken only meanwhile.
+    const LeftPage* known = page.Unit != NoUnit ? KnownPage(page.Path) : nullptr;
+    FileStatus look;
+    if (known != nullptr && !known->Racy && LookAtFile(page.Path.c_str(), look) &&
+        SameLook(look, known->Look)) {
+      holds = SameContent(page.Content, known->Content);
+    } else {
+      PageBlock* room = TakeBlock();
+      if (room == nullptr)
+        throw std::bad_alloc();
+      holds = FileHolds(page.Path.c_str(), page.Bytes, room->Bytes);
+      GiveBack(room);
+    }
     if (holds) {
       if (page.Digesting)
         DigestPage(page.Stored, page.Bytes);
@@ -225,8 +244,8 @@ bool EndWhole(BegunPage& page) {
 
 // Whether the page, gathered whole, goes to another thread to be written.
 bool GoesToAWriter(const BegunPage& page) {
-  return PageWritersRunning() && PlainOrNone(page.Identity) &&
-         page.Bytes.Size <= MaxBytesInFlight;
+  return PlainOrNone(page.Identity) && page.Bytes.Size <= MaxBytesInFlight &&
+         PageWritersReady();
 }
 
 // Hands the page, gathered whole, to a writer, its line told as `tellAs` once it is written
@@ -250,6 +269,15 @@ void HandOverPage(BegunPage& page, const char* tellAs) {
   job->Way = WholePageWrite(page);
   job->Room = room;
   job->Digesting = page.Digesting;
+  job->Recording = page.Unit != NoUnit;
+  job->Unit = page.Unit;
+  if (const LeftPage* known = job->Compare && job->Recording ? KnownPage(page.Path) : nullptr) {
+    if (!known->Racy) {
+      job->Known = true;
+      job->KnownLook = known->Look;
+      job->KnownContent = known->Content;
+    }
+  }
   job->Spoiled = page.Spoiled;
   job->Bytes = page.Bytes;
   page.Bytes = PageBytes();
@@ -269,8 +297,14 @@ void HandOverPage(BegunPage& page, const char* tellAs) {
 // A page written on another thread has come back.
 void PageWritten(PageJob& job) {
   TellPageWritten(job.Number, job.Written && !job.Spoiled);
-  if (job.Written && !job.Spoiled)
+  if (job.Written && !job.Spoiled) {
     RecordPageWritten(job.Path.c_str(), job.Stored, job.Looked ? &job.Look : nullptr);
+    if (job.Recording)
+      NotePageLeft(job.Unit, job.Path.c_str(), job.Looked ? &job.Look : nullptr, job.Content,
+                   job.Stored.Value);
+  } else if (job.Recording) {
+    NoteUnsure(job.Unit);
+  }
   GiveBack(job.Bytes);
   if (job.Room != nullptr)
     GiveBack(job.Room);
@@ -287,8 +321,10 @@ bool EndPageAs(const char* tellAs, bool mayHandOver) {
   bool written = false;
   switch (page.Mode) {
     case PageMode::Dropped:
+      NoteUnsure(page.Unit);
       break;
     case PageMode::Streamed:
+      NoteUnsure(page.Unit);
       CloseOpenBlock(page);
       // A file that failed while written or closed (a full disk) lost part of the page.
       if (!ClosePageFile(page.File))
@@ -307,9 +343,14 @@ bool EndPageAs(const char* tellAs, bool mayHandOver) {
   }
   if (known && written) {
     // Its write complete, the file is looked at here, on the thread that wrote it.
-    if (page.Digesting)
+    if (page.Digesting || page.Unit != NoUnit)
       page.Looked = LookAtWrittenPage(page.Path.c_str(), page.Look);
     RecordPageWritten(page.Path.c_str(), page.Stored, page.Looked ? &page.Look : nullptr);
+    if (page.Mode == PageMode::Gathered && page.Unit != NoUnit)
+      NotePageLeft(page.Unit, page.Path.c_str(), page.Looked ? &page.Look : nullptr,
+                   page.Content, page.Stored.Value);
+  } else if (known) {
+    NoteUnsure(page.Unit);
   }
   GiveBack(page.Bytes);
   page.Mode = PageMode::Dropped;
@@ -349,8 +390,15 @@ bool BeginPage(const char* path, const FileIdentity& identity, bool write) {
   page.Digesting = RecordingDigests();
   page.Stored = Digest();
   page.Looked = false;
+  page.Unit = OpenUnitNumber();
+  page.Content = ContentDigest();
+  // A page into no plain file of its own, or into the console's, is never taken from the
+  // record: what it wrote went where no look can tell it again.
+  if (!PlainOrNone(identity))
+    NoteUnsure(page.Unit);
   if (!write)
     return false;
+  NotePageBegun();
   // What is kept of the file as an include no longer holds once the page is written.
   ForgetInclude(path);
   page.HandsOver = false;
@@ -359,7 +407,7 @@ bool BeginPage(const char* path, const FileIdentity& identity, bool write) {
     page.Limit = LargestWholePage;
     return true;
   }
-  if (PageWritersRunning() && PlainOrNone(identity)) {
+  if (PageWritersReady() && PlainOrNone(identity)) {
     // Written on another thread when it ends, unless it grows past what may be in flight.
     page.Mode = PageMode::Gathered;
     page.Limit = MaxBytesInFlight;
@@ -371,6 +419,13 @@ bool BeginPage(const char* path, const FileIdentity& identity, bool write) {
   WaitToWrite(page);
   OpenStream(page);
   return !page.Failed;
+}
+
+FileIdentity IdentifyPageToBegin(const char* path) {
+  FileIdentity identity = IdentifyPageFile(path);
+  if (PageWritersRunning() && WaitForWritesTo(identity))
+    identity = IdentifyPageFile(path);
+  return identity;
 }
 
 bool BeginPage(const char* path, bool write) {
@@ -465,7 +520,10 @@ bool IsWrittenAsItGoes(const FileIdentity& identity) {
 }
 
 bool LookBeforeReading(const char* name, FileStatus& look) {
-  if (!PageWritersRunning())
+  // With no page in flight there is nothing to wait for, and where pages gather whole, or none
+  // is being built, nothing being built that would have reached the file.
+  Pages& built = ThePages();
+  if (!PageWritersRunning() || (!AnyPageInFlight() && (built.KeepUnchanged || built.Depth == 0)))
     return LookAtFile(name, look);
   FileIdentity identity = IdentifyFile(name);
   bool changed = WaitForWritesTo(identity);
@@ -498,6 +556,14 @@ void WritePagesInTurn() {
   StopPageWriters();
 }
 
+void WritePagesHandedOver() {
+  if (!PageWritersRunning() || !AnyPageInFlight())
+    return;
+  WakePageWriters();
+  // Those written meanwhile are handled, so that the looks that follow need not wait on them.
+  CollectWrites();
+}
+
 void SavePagesBegun() {
   Pages& pages = ThePages();
   WaitForAllWrites();
@@ -521,4 +587,11 @@ void SavePagesBegun() {
 
 bool PageBeingBuilt() {
   return ThePages().Depth > 0;
+}
+
+bool IsTheConsoleFile(const FileStatus& look) {
+  FileIdentity identity;
+  identity.Exists = true;
+  identity.Status = look;
+  return IsConsoleFile(identity);
 }

@@ -32,6 +32,10 @@ bool BeginPage(const char* path, const FileIdentity& identity, bool write);
 // The same, looking at `path` itself.
 bool BeginPage(const char* path, bool write);
 
+// Which file the page to begin at `path` writes: told once the pages in flight that write it
+// are written, as a file they replace leaves its id to another.
+FileIdentity IdentifyPageToBegin(const char* path);
+
 // Ends the page begun last and hands back the one around it, its file written on this thread.
 // True when the page's file holds what the page wrote: written whole, or holding it already.
 bool EndPage();
@@ -48,6 +52,10 @@ void EndPageUntold();
 // thread, as it is built), until WritePagesInTurn, which waits for every page in flight.
 void WritePagesOnThreads(int threads);
 void WritePagesInTurn();
+
+// The pages handed over to writers are written from now on, without waiting for more to be
+// handed over with them: what the build does next writes none.
+void WritePagesHandedOver();
 
 // Looks at the file `name` before it is read (an include, a more file): the pages written on
 // other threads that reach it are written first, and a page being built into it, gathered to
@@ -90,3 +98,6 @@ void SavePagesBegun();
 
 // Whether a page is being built; none is once a build has run to its end.
 bool PageBeingBuilt();
+
+// Whether `look` is of the plain file that standard output goes to, as the build began.
+bool IsTheConsoleFile(const FileStatus& look);

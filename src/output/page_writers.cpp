@@ -81,6 +81,9 @@ struct Writers {
   JobList Spare;
   // Jobs handed over since the writers were last woken.
   std::size_t NotWokenFor = 0;
+  // How many writers are wanted, and whether they were started yet.
+  int Wanted = 0;
+  bool Tried = false;
 };
 
 Writers& TheWriters() {
@@ -97,12 +100,20 @@ std::size_t BlocksOf(const PageBytes& bytes) {
 
 // A writer's work, on its own thread: it takes no memory and touches nothing but the job.
 void WritePage(PageJob& job) {
-  job.Written = (job.Compare && FileHolds(job.Path.c_str(), job.Bytes, job.Room->Bytes)) ||
-                WriteWhole(job.Path.c_str(), job.Bytes, job.Way);
-  if (job.Written && job.Digesting) {
+  if (job.Recording)
+    job.Content = DigestPageContent(job.Bytes);
+  FileStatus look;
+  if (job.Compare && job.Known && LookAtFile(job.Path.c_str(), look) &&
+      SameLook(look, job.KnownLook))
+    job.Written = SameContent(job.Content, job.KnownContent) ||
+                  WriteWhole(job.Path.c_str(), job.Bytes, job.Way);
+  else
+    job.Written = (job.Compare && FileHolds(job.Path.c_str(), job.Bytes, job.Room->Bytes)) ||
+                  WriteWhole(job.Path.c_str(), job.Bytes, job.Way);
+  if (job.Written && job.Digesting)
     DigestPage(job.Stored, job.Bytes);
+  if (job.Written && (job.Digesting || job.Recording))
     job.Looked = LookAtWrittenPage(job.Path.c_str(), job.Look);
-  }
 }
 
 void Work(void* exchange) {
@@ -192,25 +203,37 @@ bool Reaches(const Writers& writers, const FileIdentity& identity) {
 void StartPageWriters(int threads, PageWrittenHandler written) {
   Writers& writers = TheWriters();
   writers.Handler = written;
-  if (threads < 2 || !writers.Threads.empty())
+  if (!writers.Threads.empty())
     return;
-  // A thread that cannot be had leaves the pages to the others, or to the builder when none
-  // could be had.
-  writers.Threads.reserve(static_cast<std::size_t>(threads));
-  for (int i = 0; i != threads; ++i) {
-    Thread thread;
-    if (!StartThread(thread, Work, &writers.Shared, WriterStackBytes))
-      break;
-    writers.Threads.push_back(thread);
-  }
+  writers.Wanted = threads;
+  writers.Tried = false;
 }
 
 bool PageWritersRunning() {
   return !TheWriters().Threads.empty();
 }
 
+bool PageWritersReady() {
+  Writers& writers = TheWriters();
+  if (writers.Tried || writers.Wanted < 2)
+    return !writers.Threads.empty();
+  writers.Tried = true;
+  // A thread that cannot be had leaves the pages to the others, or to the builder when none
+  // could be had.
+  writers.Threads.reserve(static_cast<std::size_t>(writers.Wanted));
+  for (int i = 0; i != writers.Wanted; ++i) {
+    Thread thread;
+    if (!StartThread(thread, Work, &writers.Shared, WriterStackBytes))
+      break;
+    writers.Threads.push_back(thread);
+  }
+  return !writers.Threads.empty();
+}
+
 void StopPageWriters() {
   Writers& writers = TheWriters();
+  writers.Wanted = 0;
+  writers.Tried = false;
   if (writers.Threads.empty())
     return;
   WaitForAllWrites();
@@ -286,6 +309,14 @@ void CollectWrites() {
     Collect(writers, 0);
 }
 
+bool AnyPageInFlight() {
+  return TheWriters().PagesInFlight > 0;
+}
+
+void WakePageWriters() {
+  WakeWriters(TheWriters());
+}
+
 PageJob* NewPageJob() {
   Writers& writers = TheWriters();
   PageJob* job = writers.Spare.Pop();
@@ -302,8 +333,14 @@ void RecyclePageJob(PageJob* job) {
   job->Room = nullptr;
   job->Digesting = false;
   job->Way = PageWrite::InPlace;
+  job->Recording = false;
+  job->Known = false;
+  job->KnownLook = FileStatus();
+  job->KnownContent = ContentDigest();
   job->Written = false;
   job->Stored = Digest();
+  job->Content = ContentDigest();
+  job->Unit = 0;
   job->Looked = false;
   job->Look = FileStatus();
   job->Identity = FileIdentity();

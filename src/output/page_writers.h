@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "identity/content_digest.h"
 #include "identity/file_identity.h"
 #include "output/page_bytes.h"
 #include "output/page_digest.h"
@@ -30,11 +31,20 @@ struct PageJob {
   bool Digesting = false;
   // How the file takes the page, when it does not hold it already.
   PageWrite Way = PageWrite::InPlace;
+  // Whether the writer digests the page for the record of the builds, and looks at the file
+  // once it holds the page.
+  bool Recording = false;
+  // What the record knows the file holds while a look at it tells KnownLook: then the page's
+  // digest tells whether it holds the page, with no read of the file.
+  bool Known = false;
+  FileStatus KnownLook;
+  ContentDigest KnownContent;
   // Set by the writer: the file holds the page (written whole, or held it already), and its
   // digest when asked, with what a look at the file told then (Looked false when none could be
   // taken).
   bool Written = false;
   Digest Stored;
+  ContentDigest Content;
   bool Looked = false;
   FileStatus Look;
 
@@ -45,6 +55,8 @@ struct PageJob {
   bool Spoiled = false;
   // The job's place in the order pages were handed over.
   std::uint64_t Number = 0;
+  // The unit of the record being made that the page was built in.
+  std::uint32_t Unit = 0;
   // The next job in whichever list holds it.
   PageJob* Next = nullptr;
 };
@@ -58,13 +70,19 @@ constexpr std::size_t MaxPagesInFlight = 256;
 // collects it in.
 using PageWrittenHandler = void (*)(PageJob& job);
 
-// Starts `threads` writers (none for fewer than 2: the builder then writes each page itself),
-// handing each job written to `written`. As many as can be had: where none can (a limit on
-// memory leaves no room for a thread's stack), the builder writes each page itself too.
+// Pages are to be written on `threads` writers (none for fewer than 2: the builder then writes
+// each page itself), each job written handed to `written`. The writers start when the first
+// page would go to them (PageWritersReady), so that a build that writes no page wakes none; as
+// many as can be had: where none can (a limit on memory leaves no room for a thread's stack),
+// the builder writes each page itself too.
 void StartPageWriters(int threads, PageWrittenHandler written);
 
 // Whether writers are running.
 bool PageWritersRunning();
+
+// Whether a page may go to a writer: the writers run, started now when they were to be and
+// were not yet.
+bool PageWritersReady();
 
 // Every job handed over is written and handled, and the writers end.
 void StopPageWriters();
@@ -84,6 +102,13 @@ void WaitForAllWrites();
 
 // Handles the jobs written so far, without waiting.
 void CollectWrites();
+
+// Whether a job handed over is not handled yet.
+bool AnyPageInFlight();
+
+// Wakes the writers for the jobs handed over since they were last woken, which they would
+// otherwise wait with for more to come: the builder goes on with work that hands over none.
+void WakePageWriters();
 
 // A job to fill, kept from one written before or new.
 PageJob* NewPageJob();

@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "record/recording_units.h"
+
 namespace {
 
 struct Recording {
@@ -48,6 +50,7 @@ void StopRecording() {
 }
 
 void RecordInput(const char* name) {
+  NoteUnitEvent(UnitEvent::Kind::Input, name);
   Recording& recording = TheRecording();
   if (recording.Record != nullptr)
     Note(recording.Inputs, recording.Record->Inputs, name);
@@ -60,6 +63,7 @@ void RecordMarkupFile(const char* name) {
 }
 
 void RecordPage(const char* name) {
+  NoteUnitEvent(UnitEvent::Kind::Page, name);
   Recording& recording = TheRecording();
   if (recording.Record != nullptr)
     Note(recording.Pages, recording.Record->Pages, name);
@@ -86,6 +90,7 @@ void RecordPageWritten(const char* name, const Digest& digest, const FileStatus*
 }
 
 void RecordPageFileFault() {
+  NoteUnitEvent(UnitEvent::Kind::PageFileFault, "");
   TheRecording().PageFileFault = true;
 }
 

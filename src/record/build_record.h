@@ -46,6 +46,9 @@ struct BuildOutcome {
   // after its root, a slip or a text cut short, or a more file could not be read): the pages it
   // began may not be all that the site has.
   bool PageFileFault = false;
+  // The build read page.xml, or walked it as the builds before read it: what it remembers is
+  // worth keeping.
+  bool PagesWalked = false;
 };
 
 // The build notes here what it reads and begins, into the record its settings give; with no

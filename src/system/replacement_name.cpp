@@ -18,9 +18,11 @@ bool NameReplacement(const char* target,
   // A device that the system reads for randomness may be missing (a bare chroot), which the
   // standard library tells by throwing; the name is then not made at all, rather than made
   // of a number anyone could work out.
+  // Made once a thread, as making one costs more than writing a usual page; its numbers are
+  // as unforeseeable each time.
   std::uint64_t random;
   try {
-    std::random_device device;
+    thread_local std::random_device device;
     random = static_cast<std::uint64_t>(device()) << 32 ^ device();
   } catch (const std::exception&) {
     return false;

@@ -7,6 +7,7 @@
 
 #include "markup/xnode.h"
 #include "record/build_record.h"
+#include "record/rebuild_record.h"
 #include "strings/str.h"
 
 // The parsed template.xml, filled once at start and only read afterwards.
@@ -33,6 +34,17 @@ struct BuildSettings {
   // Set, by a signal handler say, to ask the build to stop: it goes on with no entry but to
   // finish the pages being built.
   const volatile std::sig_atomic_t* Stop = nullptr;
+  // The record that the build makes for the next (its Settings say which builds it serves),
+  // and the one the builds before made, which it takes entries from where nothing they rest
+  // on changed; both null in a build that remembers nothing. The entries taken are moved out
+  // of Remembered, which serves no other build.
+  RebuildRecord* Remembering = nullptr;
+  RebuildRecord* Remembered = nullptr;
+  // The record's file, which no page may write over; null in a build that keeps none.
+  const char* RecordFile = nullptr;
+  // Tell on standard error, before the build's last line, how many entries it took from the
+  // record, for the tests that hold such builds to those that remember nothing.
+  bool TellTaken = false;
 };
 
 // Builds the site in the working folder from template.xml and page.xml, reporting on
@@ -66,3 +78,6 @@ void Process(XNode* entry, XNode* templateNode);
 
 // Copies the named file byte for byte into the page being built.
 void IncludeFile(const char* name);
+
+// Walks the entries of the further page file `name`, which a more entry names.
+void WalkMoreFile(const char* name);

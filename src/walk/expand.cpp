@@ -6,6 +6,7 @@
 #include "console/entry_places.h"
 #include "console/located_lines.h"
 #include "output/page_output.h"
+#include "record/recording_units.h"
 #include "walk/date.h"
 #include "walk/deeper.h"
 #include "walk/template_index.h"
@@ -43,6 +44,7 @@ void Expand(XNode* entry, const Layout& layout) {
       }
       case DirectiveKind::Date: {
         Str date = CurrentTime();
+        NoteDate(date.Chars);
         WriteToPage(date.Chars, static_cast<std::size_t>(date.Length()));
         break;
       }

@@ -9,9 +9,10 @@
 #include "inputs/include_cache.h"
 #include "output/page_output.h"
 #include "record/build_record.h"
+#include "record/recording_units.h"
 #include "walk/build.h"
 
-bool CopyToPage(InputFile& file, const char* name, bool keep) {
+bool CopyToPage(InputFile& file, const char* name, bool keep, ContentHasher* digest) {
   // A usual include is read whole: the look sizes one buffer, with a byte to spare so that
   // the first read sees the end. Memory for it is asked without throwing, as an include that
   // cannot be had is told as such and the page goes on.
@@ -19,6 +20,11 @@ bool CopyToPage(InputFile& file, const char* name, bool keep) {
   std::size_t room = left < LargestWholeInclude ? static_cast<std::size_t>(left) + 1
                                                 : LargestWholeInclude;
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[room]);
+  if (!buffer) {
+    // What is kept of other includes only saves reads: it gives way to this one.
+    ForgetAllIncludes();
+    buffer.reset(new (std::nothrow) char[room]);
+  }
   if (!buffer)
     return false;
   // A file is kept only when it stood still while it was read: a look before and after.
@@ -27,6 +33,8 @@ bool CopyToPage(InputFile& file, const char* name, bool keep) {
   std::size_t got = ReadInputFile(file, buffer.get(), room);
   if (file.Failed)
     return false;
+  if (digest != nullptr)
+    digest->Add(buffer.get(), got);
   if (file.Ended) {
     // With the page's other texts, so that a usual page reaches its file in one write.
     WriteToPage(buffer.get(), got);
@@ -50,10 +58,13 @@ bool CopyToPage(InputFile& file, const char* name, bool keep) {
   while (!file.Ended) {
     if (PageFailed())
       return true;
-    if (buffer && !IsWrittenAsItGoes(identity))
+    if (buffer && !IsWrittenAsItGoes(identity)) {
       got = ReadInputFile(file, buffer.get(), room);
-    else
+      if (digest != nullptr)
+        digest->Add(buffer.get(), got);
+    } else {
       buffer.reset();
+    }
     if (!buffer || file.Failed) {
       // A page written as it goes opened its file when it began, and read no more once that
       // failed; a page that gathers opens its file now, so that it meets the same, told the
@@ -76,14 +87,32 @@ void IncludeFile(const char* name) {
   // that reach the file are.
   FileStatus look;
   bool looked = LookBeforeReading(name, look);
+  // Inside a unit of the record, what the file held is noted, and what it could not be read.
+  bool noting = OpenUnitNumber() != NoUnit;
+  ContentDigest content;
   if (looked) {
-    if (const std::string* kept = KeptInclude(name, look)) {
+    if (const std::string* kept = KeptInclude(name, look, noting ? &content : nullptr)) {
       WriteToPage(kept->data(), kept->size());
+      if (noting)
+        NoteFileRead(name, true, look, content);
       return;
     }
   }
   InputFile file;
   bool opened = looked && look.Regular ? OpenInputFile(name, look, file) : OpenInputFile(name, file);
-  if (!opened || !CopyToPage(file, name, looked && MayKeepInclude(look)))
+  ContentHasher digest;
+  bool copied = opened && CopyToPage(file, name, looked && MayKeepInclude(look),
+                                     noting ? &digest : nullptr);
+  if (noting) {
+    // A file found missing is missing again while a look finds nothing; one that could not be
+    // read whole, or is no plain file, is no file a look vouches for.
+    if (!looked && !opened)
+      NoteFileRead(name, false, look, content);
+    else if (!copied || !file.Ended || !looked || !look.Regular)
+      NoteUnsure();
+    else
+      NoteFileRead(name, true, look, digest.Digest());
+  }
+  if (!copied)
     TellIncludeNotRead(name);
 }

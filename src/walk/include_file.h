@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "identity/content_digest.h"
 #include "markup/file_bytes.h"
 
 // Includes up to this size are read whole, with one read, and reach the page with one write;
@@ -16,5 +17,7 @@ constexpr std::size_t LargestWholeInclude = std::size_t{1} << 20;
 // the page. A page written as it goes cannot be read whole past a piece, as it would grow by
 // each piece copied into it; a smaller one is read whole before any of it is written.
 // A file read whole is kept for later includes of `name` when `keep` says it may be, and it
-// stood still while it was read (see include_cache.h).
-bool CopyToPage(InputFile& file, const char* name, bool keep = false);
+// stood still while it was read (see include_cache.h). What is read is digested into `digest`
+// when it is not null.
+bool CopyToPage(InputFile& file, const char* name, bool keep = false,
+                ContentHasher* digest = nullptr);

@@ -15,6 +15,7 @@
 #include "output/page_output.h"
 #include "record/build_record.h"
 #include "walk/done_trees.h"
+#include "walk/rebuild.h"
 #include "walk/template_index.h"
 
 namespace {
@@ -38,6 +39,7 @@ void StartAfresh(const BuildSettings& settings) {
   ForgetFolders();
   ForgetMarkupFilesRead();
   NotePageList(settings.PageList);
+  NoteRecordFile(settings.RecordFile);
   StartRecording(settings.Record);
   QuietConsole(settings.Quiet);
   KeepUnchangedPages(settings.KeepUnchanged);
@@ -45,54 +47,83 @@ void StartAfresh(const BuildSettings& settings) {
   ExplainProblems(settings.Explain);
   ForgetPlaces();
   ForgetSourceLines();
+  StartRebuild(settings);
 }
 
 // Returns whether the build ran to its end.
-bool Build() {
+bool Build(bool& walked) {
   TellStart();
   ReadReport report;
   RecordInput("template.xml");
-  // Where the nodes stand is kept only to tell where problems lie.
+  // Where the nodes stand is kept only to tell where problems lie, and, for the record, where
+  // each entry of a page file stands.
   bool explain = ExplainingProblems();
+  bool remembering = Rebuilding();
   auto templatePlaces = explain ? std::make_unique<MarkupPlaces>() : nullptr;
-  if (!Templates.LoadFromFile("template.xml", report, templatePlaces.get())) {
+  FileRead templateRead;
+  if (!LoadMarkup(Templates, "template.xml", report, templatePlaces.get(),
+                  remembering ? &templateRead : nullptr)) {
+    TellTakenUnits();
     TellNoTemplateFile();
     return true;
   }
+  NoteTemplateFile(templateRead);
   NoteMarkupFileRead("template.xml");
   RecordMarkupFile("template.xml");
   ReportReadProblem("template.xml", report, templatePlaces.get());
   KeepTemplatePlaces(Templates, std::move(templatePlaces));
   IndexTemplates();
   TellTemplatesLoaded();
-  auto pages = std::make_unique<XNode>();
   RecordInput("page.xml");
-  MarkupPlaces places;
-  if (!pages->LoadFromFile("page.xml", report, explain ? &places : nullptr)) {
-    TellNoPageFile();
-    ForgetTemplates();
-    return true;
-  }
-  NoteMarkupFileRead("page.xml");
-  RecordMarkupFile("page.xml");
-  if (ReportReadProblem("page.xml", report, explain ? &places : nullptr))
-    RecordPageFileFault();
-  TellPagesLoaded();
-  {
+  FileRead read;
+  if (remembering)
+    read.Looked = LookAtFile("page.xml", read.Look);
+  // As it was, page.xml is walked from its outline, and not read.
+  if (const Outline* outline = read.Looked ? UnchangedOutline("page.xml", read.Look) : nullptr) {
+    NoteMarkupFileRead("page.xml");
+    RecordMarkupFile("page.xml");
+    TellPagesLoaded();
+    walked = true;
     FileBeingRead reading("page.xml");
-    PlacedFile placed("page.xml", pages.get(), explain ? &places : nullptr);
-    SubEntries entries(pages.get());
-    for (int i = 0; i != pages->SubNodes.MemberCount; ++i) {
-      entries.Next(i);
-      Process(pages->SubNodes.Axs(i));
+    WalkedFile walking("page.xml", read.Look);
+    WalkOutline("page.xml", *outline, read.Look);
+  } else {
+    auto pages = std::make_unique<XNode>();
+    MarkupPlaces places;
+    bool placing = explain || remembering;
+    if (!LoadMarkup(*pages, "page.xml", report, placing ? &places : nullptr,
+                    remembering ? &read : nullptr)) {
+      TellTakenUnits();
+      TellNoPageFile();
+      ForgetTemplates();
+      return true;
     }
+    NoteMarkupFileRead("page.xml");
+    RecordMarkupFile("page.xml");
+    bool told = ReportReadProblem("page.xml", report, explain ? &places : nullptr);
+    if (told)
+      RecordPageFileFault();
+    TellPagesLoaded();
+    walked = true;
+    {
+      FileBeingRead reading("page.xml");
+      WalkedFile walking("page.xml", read.Look);
+      PlacedFile placed("page.xml", pages.get(), placing ? &places : nullptr);
+      SubEntries entries(pages.get());
+      OutlineMaker outline("page.xml", read, placing ? &places : nullptr, !told);
+      for (int i = 0; i != pages->SubNodes.MemberCount; ++i) {
+        entries.Next(i);
+        outline.Process(pages->SubNodes.Axs(i));
+      }
+    }
+    DoneWithTree(std::move(pages));
   }
-  DoneWithTree(std::move(pages));
   ForgetTemplates();
   // The lines of the pages still being written come before the last one.
   WritePagesInTurn();
   if (StopAsked())
     return false;
+  TellTakenUnits();
   TellPagesWritten();
   return true;
 }
@@ -106,7 +137,7 @@ BuildOutcome RunBuild(const BuildSettings& settings) {
   std::new_handler handler = std::set_new_handler(ReleaseSpareMemory);
   try {
     WritePagesOnThreads(settings.Jobs);
-    outcome.Stopped = !Build();
+    outcome.Stopped = !Build(outcome.PagesWalked);
     WritePagesInTurn();
   } catch (const std::bad_alloc&) {
     // The trees being walked are released on the way here, and the pages being built are
@@ -116,6 +147,7 @@ BuildOutcome RunBuild(const BuildSettings& settings) {
     ReleaseDoneTrees();
     ForgetTemplates();
     TellOutOfMemory();
+    EndRebuild();
     StopRecording();
     std::set_new_handler(handler);
     outcome.OutOfMemory = true;
@@ -124,6 +156,7 @@ BuildOutcome RunBuild(const BuildSettings& settings) {
     return outcome;
   }
   std::set_new_handler(handler);
+  EndRebuild();
   StopRecording();
   if (!TreesLeftAtExit())
     ReleaseDoneTrees();

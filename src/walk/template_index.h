@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "identity/content_digest.h"
 #include "markup/xnode.h"
 
 // Template lookup by name, and what each template's directives do. Templates does not change
@@ -38,8 +39,11 @@ struct Layout {
 void IndexTemplates();
 // Drops the index and the layouts, before Templates changes or goes.
 void ForgetTemplates();
-// The template named `name`, or null; the same node as Templates.GetNode(name).
+// The template named `name`, or null; the same node as Templates.GetNode(name). Inside a unit
+// of the record being made, the unit rests on the lookup.
 XNode* FindTemplate(const char* name);
+// Whether a template is named `name`, and the digest of its subtree into `tree` when one is.
+bool TemplateNow(const char* name, ContentDigest& tree);
 // The directives of `templateNode`, a node of Templates, worked out on first use and kept
 // until ForgetTemplates.
 const Layout& LayoutOf(XNode* templateNode);

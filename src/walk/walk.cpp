@@ -9,8 +9,10 @@
 #include "inputs/files_in_use.h"
 #include "output/page_output.h"
 #include "record/build_record.h"
+#include "record/recording_units.h"
 #include "walk/deeper.h"
 #include "walk/done_trees.h"
+#include "walk/rebuild.h"
 #include "walk/template_index.h"
 
 namespace {
@@ -34,12 +36,14 @@ void BuildPage(XNode* entry) {
   // would then write over this one; such a page is expanded but not written. Every page
   // around it counts, whether or not the one directly outside could open its own file.
   // A page over a markup file of the build would replace the site's own source, and one over
-  // the list of pages that pruning keeps would lose what the builds before wrote.
-  FileIdentity identity = IdentifyPageFile(*output);
+  // the list of pages that pruning keeps, or over the record of the builds, would lose what
+  // the builds before wrote.
+  FileIdentity identity = IdentifyPageToBegin(*output);
   bool markup = IsMarkupFileRead(identity);
   bool list = !markup && IsPageList(identity);
-  bool taken = !markup && !list && IsBeingWritten(identity);
-  BeginPage(*output, identity, !markup && !list && !taken);
+  bool record = !markup && !list && IsRecordFile(identity);
+  bool taken = !markup && !list && !record && IsBeingWritten(identity);
+  BeginPage(*output, identity, !markup && !list && !record && !taken);
   XNode* layout = FindTemplate("page");
   if (layout)
     Process(entry, layout);
@@ -52,6 +56,9 @@ void BuildPage(XNode* entry) {
   } else if (list) {
     EndPageUntold();
     TellPageIsThePageList(*output);
+  } else if (record) {
+    EndPageUntold();
+    TellPageIsTheRecord(*output);
   } else if (taken) {
     EndPageUntold();
     TellPageAlreadyBeingWritten(*output);
@@ -68,44 +75,7 @@ void WalkMoreFile(XNode* entry) {
   Str* name = RequiredAttribute(entry, "value");
   if (name == nullptr)
     return;
-  // A more file left unread, or read in part, leaves its pages unseen.
-  if (MoreDepth >= MaxMoreDepth) {
-    TellMoreTooDeep(*name, MaxMoreDepth);
-    RecordPageFileFault();
-    return;
-  }
-  RecordInput(*name);
-  if (IsBeingRead(*name)) {
-    TellMoreAlreadyBeingRead(*name);
-    return;
-  }
-  auto pages = std::make_unique<XNode>();
-  ReadReport report;
-  FileStatus look;
-  LookBeforeReading(*name, look);
-  // Where the nodes stand is kept only to tell where problems lie; entries of a more file are
-  // placed in it.
-  auto places = ExplainingProblems() ? std::make_unique<MarkupPlaces>() : nullptr;
-  if (!pages->LoadFromFile(*name, report, places.get())) {
-    TellMoreNotRead(*name);
-    RecordPageFileFault();
-    return;
-  }
-  NoteMarkupFileRead(*name);
-  RecordMarkupFile(*name);
-  if (ReportReadProblem(*name, report, places.get()))
-    RecordPageFileFault();
-  {
-    FileBeingRead reading(*name);
-    Deeper deeper(MoreDepth);
-    PlacedFile placed(*name, pages.get(), places.get());
-    SubEntries entries(pages.get());
-    for (int i = 0; i != pages->SubNodes.MemberCount; ++i) {
-      entries.Next(i);
-      Process(pages->SubNodes.Axs(i));
-    }
-  }
-  DoneWithTree(std::move(pages));
+  ::WalkMoreFile(static_cast<const char*>(*name));
 }
 
 }  // namespace
@@ -115,6 +85,85 @@ namespace {
 const volatile std::sig_atomic_t* StopFlag = nullptr;
 
 }  // namespace
+
+void WalkMoreFile(const char* name) {
+  // A more at the top of a page file is a step of the walk, whose entries are units of the
+  // record; one inside a unit is part of that unit, which rests on what it reads.
+  bool top = Rebuilding() && OpenUnitNumber() == NoUnit;
+  bool inUnit = OpenUnitNumber() != NoUnit;
+  // A more file left unread, or read in part, leaves its pages unseen.
+  if (MoreDepth >= MaxMoreDepth) {
+    TellMoreTooDeep(name, MaxMoreDepth);
+    RecordPageFileFault();
+    return;
+  }
+  RecordInput(name);
+  if (IsBeingRead(name)) {
+    TellMoreAlreadyBeingRead(name);
+    // Which files are being read is more than the unit's files tell.
+    NoteUnsure();
+    return;
+  }
+  FileRead read;
+  read.Looked = LookBeforeReading(name, read.Look);
+  // As it was, a file at the top is walked from its outline, and not read.
+  if (const Outline* outline = top && read.Looked ? UnchangedOutline(name, read.Look) : nullptr) {
+    NoteMarkupFileRead(name);
+    RecordMarkupFile(name);
+    FileBeingRead reading(name);
+    Deeper deeper(MoreDepth);
+    WalkedFile walking(name, read.Look);
+    WalkOutline(name, *outline, read.Look);
+    return;
+  }
+  auto pages = std::make_unique<XNode>();
+  ReadReport report;
+  // Where the nodes stand is kept only to tell where problems lie, and, for the record, where
+  // the entries of a file at the top stand; entries of a more file are placed in it.
+  bool explain = ExplainingProblems();
+  auto places = explain || top ? std::make_unique<MarkupPlaces>() : nullptr;
+  if (!LoadMarkup(*pages, name, report, places.get(), top || inUnit ? &read : nullptr)) {
+    TellMoreNotRead(name);
+    RecordPageFileFault();
+    if (read.Looked)
+      NoteUnsure();
+    else
+      NoteFileRead(name, false, read.Look, ContentDigest());
+    return;
+  }
+  if (inUnit) {
+    NoteFileRead(name, true, read.Look, read.Content);
+    if (!read.Looked || !read.Look.Regular)
+      NoteUnsure();
+    NoteWalk(CurrentWalk());
+    NoteUnitEvent(UnitEvent::Kind::MarkupRead, name);
+  }
+  NoteMarkupFileRead(name);
+  RecordMarkupFile(name);
+  bool told = ReportReadProblem(name, report, explain ? places.get() : nullptr);
+  if (told)
+    RecordPageFileFault();
+  {
+    FileBeingRead reading(name);
+    Deeper deeper(MoreDepth);
+    PlacedFile placed(name, pages.get(), places.get());
+    SubEntries entries(pages.get());
+    if (top) {
+      WalkedFile walking(name, read.Look);
+      OutlineMaker outline(name, read, places.get(), !told);
+      for (int i = 0; i != pages->SubNodes.MemberCount; ++i) {
+        entries.Next(i);
+        outline.Process(pages->SubNodes.Axs(i));
+      }
+    } else {
+      for (int i = 0; i != pages->SubNodes.MemberCount; ++i) {
+        entries.Next(i);
+        Process(pages->SubNodes.Axs(i));
+      }
+    }
+  }
+  DoneWithTree(std::move(pages));
+}
 
 void StopWhenAsked(const volatile std::sig_atomic_t* stop) {
   StopFlag = stop;

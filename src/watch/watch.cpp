@@ -88,8 +88,12 @@ Change NextChange(FileEvents& events, const BuildRecord& record,
   // Looked at again once watched: a change between the two looks is then told by the system,
   // or seen by this one. What the build wrote itself came before both, and is no change.
   const std::vector<InputLook> built = LookAtInputs(names);
-  std::vector<std::string> meanwhile =
-      ChangedMeanwhile(before, built, LookAtInputs(record.Pages), startNs, NowNs());
+  // The pages the build wrote are no change; looked at only when an input seems to have
+  // changed meanwhile, as a site has many more pages than inputs.
+  std::int64_t endNs = NowNs();
+  std::vector<std::string> meanwhile = ChangedMeanwhile(before, built, {}, startNs, endNs);
+  if (!meanwhile.empty())
+    meanwhile = ChangedMeanwhile(before, built, LookAtInputs(record.Pages), startNs, endNs);
   if (!meanwhile.empty()) {
     change.Looks = built;
     if (WaitUntilQuiet(events, names, change.Looks))

@@ -38,6 +38,10 @@
 //               .pagebuilder-pages, each line's file identity and status change time stand as
 //               "*\t*\t*", for the look at the file the line names as it is after the run
 //   removed     optional: files of the site, one a line, that the run must remove
+// A run that keeps pages (--keep-unchanged, --watch) leaves the record of what its entries rest
+// on, .pagebuilder-record in the folder it builds in, whose bytes (file ids and times among
+// them) are the program's own: it is neither compared nor counted as a file left, and may
+// change one that input/ holds.
 // Any other file left in the site, an input file changed without being listed in expected/,
 // or one removed without being listed in removed, fails the case; so does a symbolic link
 // that the case made (generated_site.h) and the run removed. A case that cannot run here exits with 77, which CTest counts
@@ -435,6 +439,12 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
     return 2;
   }
   arguments = first + arguments + extra;
+  // Only --keep-unchanged begins with "--k", and --watch with "--w", whatever part is given.
+  const bool remembers = arguments.find("\"--k") != std::string::npos ||
+                         arguments.find("\"--w") != std::string::npos;
+  auto isRecord = [remembers](const fs::path& file) {
+    return remembers && file.filename() == ".pagebuilder-record";
+  };
 
   fs::path work = FreshFolder(caseDir.filename().string());
   fs::path site = work / "site";
@@ -687,7 +697,7 @@ int RunOnce(const fs::path& binary, const fs::path& caseDir, const fs::path& inp
   }
   for (const fs::path& file : FilesUnder(site)) {
     if (expectedFiles.count(file) > 0 || generated.ExpectedDigests.count(file) > 0 ||
-        largeSizes.count(file) > 0)
+        largeSizes.count(file) > 0 || isRecord(file))
       continue;
     auto original = before.find(file);
     if (original == before.end()) {

@@ -532,12 +532,14 @@ TEST_F(WatchTest, ABuildAgainGivesWhatAFreshProcessGives) {
     EXPECT_EQ(console, builtTwice ? twice : once);
     errors += (builtTwice ? betweenErrors : std::string()) + againErrors;
 
-    // The same files, byte for byte. A quiet build tells nothing once its last page is
-    // written: its files are waited for.
+    // The same files, byte for byte, but for the record of what the builds rest on, which
+    // tells the files of each folder by their ids. A quiet build tells nothing once its last
+    // page is written: its files are waited for.
     auto filesOf = [](const fs::path& site) {
       std::map<std::string, std::string> files;
       for (const fs::directory_entry& entry : fs::directory_iterator(site))
-        files[entry.path().filename().string()] = ReadAll(entry.path());
+        if (entry.path().filename() != ".pagebuilder-record")
+          files[entry.path().filename().string()] = ReadAll(entry.path());
       return files;
     };
     const std::map<std::string, std::string> freshFiles = filesOf(fresh);

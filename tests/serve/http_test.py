@@ -120,6 +120,20 @@ class Paths(SiteTest):
                 if status == 302:
                     self.assertEqual(headers.get("location"), path + "/")
 
+    def test_sources_stay_unserved_when_every_entry_is_taken_from_the_record(self):
+        # A second server on the same folder takes every entry from the record the first left,
+        # and reads no markup file again: its sources are still no part of the site.
+        self.assertEqual(self.served.stop(), 0)
+        self.served = Served(self.site, "--port=0", *self.args,
+                             env={"PAGEBUILDER_TELL_TAKEN": "1"})
+        wait_until(lambda: any("entries taken" in line for line in self.served.errors),
+                   what=lambda: "the line of entries taken (told %r)" % self.served.errors)
+        self.assertIn("pagebuilder: 4 of 4 entries taken from the record", self.served.errors)
+        for path, status in [("/template.xml", 404), ("/page.xml", 404), ("/more.xml", 404),
+                             ("/.pagebuilder-record", 404), ("/blog/first", 200)]:
+            with self.subTest(path=path):
+                self.assertEqual(self.served.get(path)[0], status)
+
     def test_head_tells_what_get_would(self):
         _, get_headers, body = self.served.get("/index.html")
         status, head_headers, head_body = self.served.request("HEAD", "/index.html")
