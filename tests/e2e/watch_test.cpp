@@ -50,6 +50,8 @@ constexpr milliseconds Generous(30000);
 constexpr milliseconds Tick(20);
 // How long a watch is given to do what it must not.
 constexpr milliseconds Idle(2000);
+// How long the watch waits, once an input changed, for nothing more to change before it builds.
+constexpr milliseconds Quiet(100);
 
 #ifdef _WIN32
 constexpr bool CanInterrupt = false;
@@ -262,18 +264,27 @@ TEST_F(WatchTest, MakesOneBuildOfChangesCloseTogether) {
   Watch();
   // As a checkout does: several inputs, one after another. Written in place: on Windows, a
   // rename over an input fails while the watch has it open to look at it.
+  auto began = std::chrono::steady_clock::now();
   Write("page.xml",
         "<pages>\n"
         "  <page output=\"a.html\"><include value=\"part.html\" /></page>\n"
         "</pages>\n");
   Write("part.html", "three");
   Write("template.xml", std::string(Templates) + "\n");
+  auto spread = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - began);
   AwaitBuilds(2);
   std::this_thread::sleep_for(Idle);
-  EXPECT_EQ(Finish(), AsTextStream(Build({"a.html", "b.html"}) + Watching(3) +
-                                   "Rebuilding after changes to 'template.xml' and 2 more "
-                                   "files...\n" +
-                                   Build({"a.html"}) + Watching(3)));
+  EXPECT_EQ(Read("a.html"), AsTextStream("<p>three</p>\n"));
+  std::string console = Finish();
+  // The watch builds once nothing has changed for a tenth of a second: writes held up for that
+  // long, as on a loaded machine, may rightly make two builds.
+  if (spread >= Quiet)
+    GTEST_SKIP() << "the three writes took " << spread.count()
+                 << " ms, past the watch's quiet time: they were not close together";
+  EXPECT_EQ(console, AsTextStream(Build({"a.html", "b.html"}) + Watching(3) +
+                                  "Rebuilding after changes to 'template.xml' and 2 more "
+                                  "files...\n" +
+                                  Build({"a.html"}) + Watching(3)));
 }
 
 // Edits a few milliseconds apart, as an editor or a tool writes a file in pieces, make one build
