@@ -37,6 +37,15 @@
 #include "watched_program.h"
 #include "wine_chatter.h"
 
+// The program runs under ThreadSanitizer, as the tests are.
+#if defined(__SANITIZE_THREAD__)
+#define UNDER_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define UNDER_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -581,6 +590,13 @@ TEST_F(WatchTest, AnInterruptBetweenBuildsEndsTheWatchAtOnce) {
     WatchedProgram watch;
     ASSERT_TRUE(watch.Start(Program(), {"--watch"}, folder));
     ASSERT_TRUE(watch.WaitFor(WatchingHead, 1, Generous)) << watch.Console();
+#ifdef UNDER_THREAD_SANITIZER
+    // ThreadSanitizer holds back a signal that comes while the program runs code of its own,
+    // to hand it over at a call it intercepts; one that came just before the watch's wait was
+    // seen never handed over (the handler never ran, and a second signal, during the wait,
+    // ended the watch). The watch is given the time to reach its wait.
+    std::this_thread::sleep_for(milliseconds(500));
+#endif
     ASSERT_TRUE(watch.Signal(signal));
     EXPECT_EQ(watch.WaitForExit(Generous), 0);
     EXPECT_EQ(watch.Console(), Build({"a.html", "b.html"}) + Watching(3));
