@@ -77,19 +77,10 @@
 
 #include "generated_site.h"
 #include "pause.h"
+#include "sanitizers.h"
 #include "system/file_status.h"
 #include "text_stream.h"
 #include "wine_chatter.h"
-
-// AddressSanitizer and ThreadSanitizer reserve terabytes of address space before main, so no
-// limit on the address space can hold a program built with either.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define UNDER_A_SANITIZER_OF_MEMORY 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define UNDER_A_SANITIZER_OF_MEMORY 1
-#endif
-#endif
 
 namespace fs = std::filesystem;
 

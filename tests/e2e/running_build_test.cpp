@@ -19,17 +19,9 @@
 #include <vector>
 
 #include "named_pipe.h"
+#include "sanitizers.h"
 #include "temp_folder.h"
 #include "watched_program.h"
-
-// ThreadSanitizer runs a thread of its own in the program it watches.
-#if defined(__SANITIZE_THREAD__)
-#define UNDER_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define UNDER_THREAD_SANITIZER 1
-#endif
-#endif
 
 namespace {
 

@@ -32,19 +32,11 @@
 #endif
 
 #include "named_pipe.h"
+#include "sanitizers.h"
 #include "temp_folder.h"
 #include "text_stream.h"
 #include "watched_program.h"
 #include "wine_chatter.h"
-
-// The program runs under ThreadSanitizer, as the tests are.
-#if defined(__SANITIZE_THREAD__)
-#define UNDER_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define UNDER_THREAD_SANITIZER 1
-#endif
-#endif
 
 namespace {
 

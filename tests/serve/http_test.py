@@ -15,8 +15,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from serving import (BUILDER, TIMEOUT, EventStream, Folder, Served, free_port, page_entry,  # noqa: E402
-                     read, small_site, still_open_by_server, wait_until, write, TEMPLATE)
+from serving import (BUILDER, LISTENING, TIMEOUT, EventStream, Folder, Served, free_port,  # noqa: E402
+                     page_entry, read, small_site, still_open_by_server, tcp_sockets, wait_until,
+                     write, TEMPLATE)
 
 TAG = re.compile(rb'<script src="/\.pagebuilder/reload\.js" data-build="(\d+)" '
                  rb'data-files="([^"]*)"></script>')
@@ -543,25 +544,14 @@ class BuildGate(unittest.TestCase):
 
 def listening_port(pid):
     """The port that the process `pid` listens on, from Linux's table of sockets."""
-    inodes = set()
+    found = []
 
     def look():
-        for fd in os.listdir("/proc/%d/fd" % pid):
-            try:
-                target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
-            except OSError:
-                continue
-            if target.startswith("socket:["):
-                inodes.add(target[8:-1])
-        with open("/proc/net/tcp") as table:
-            for line in table.readlines()[1:]:
-                fields = line.split()
-                if fields[3] == "0A" and fields[9] in inodes:
-                    return int(fields[1].split(":")[1], 16)
-        return None
+        ports = [local for state, local, _ in tcp_sockets(pid) if state == LISTENING]
+        found.append(ports[0] if ports else None)
+        return found[-1] is not None
 
-    found = []
-    wait_until(lambda: found.append(look()) or found[-1] is not None, what="a listening socket")
+    wait_until(look, what="a listening socket")
     return found[-1]
 
 
