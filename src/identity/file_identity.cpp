@@ -111,8 +111,7 @@ FileIdentity IdentifyFile(const char* path) {
 }
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  if (a.Exists && b.Exists && a.Status.Identified && b.Status.Identified &&
-      a.Status.Device == b.Status.Device && a.Status.Inode == b.Status.Inode)
+  if (a.Exists && b.Exists && SameFileLooked(a.Status, b.Status))
     return true;
   return a.Placed && b.Placed && a.FolderDevice == b.FolderDevice &&
          a.FolderInode == b.FolderInode && a.Leaf == b.Leaf;

@@ -130,8 +130,7 @@ void CloseOpenBlock(BegunPage& page) {
 // Whether `identity` is of the plain file that standard output goes to.
 bool IsConsoleFile(const FileIdentity& identity) {
   const FileStatus& console = ThePages().Console;
-  return identity.Exists && console.Identified && identity.Status.Identified &&
-         identity.Status.Device == console.Device && identity.Status.Inode == console.Inode;
+  return identity.Exists && SameFileLooked(identity.Status, console);
 }
 
 bool PlainOrNone(const FileIdentity& identity) {

@@ -33,10 +33,14 @@ bool LookAtOpenFile(std::FILE* stream, FileStatus& status);
 // Now, on the clock that file times are given by, in nanoseconds since 1970-01-01 00:00 UTC.
 std::int64_t NowNs();
 
-// Two looks at one file that tell the same: same file, kind, size and times. Looks that do not
-// say which file they saw never do.
+// Two looks that saw one file, whatever they tell of it. Looks that do not say which file they
+// saw never did.
+inline bool SameFileLooked(const FileStatus& a, const FileStatus& b) {
+  return a.Identified && b.Identified && a.Device == b.Device && a.Inode == b.Inode;
+}
+
+// Two looks at one file that tell the same: same file, kind, size and times.
 inline bool SameLook(const FileStatus& a, const FileStatus& b) {
-  return a.Identified && b.Identified && a.Device == b.Device && a.Inode == b.Inode &&
-         a.Size == b.Size && a.ModifiedNs == b.ModifiedNs && a.ChangedNs == b.ChangedNs &&
-         a.Regular == b.Regular;
+  return SameFileLooked(a, b) && a.Size == b.Size && a.ModifiedNs == b.ModifiedNs &&
+         a.ChangedNs == b.ChangedNs && a.Regular == b.Regular;
 }

@@ -153,8 +153,7 @@ bool HoldsAsItWas(const RecordedFile& was, RecordedFile& is) {
     return true;
   // Its bytes tell only while it is the same plain file: another file in its place (a copy, a
   // link made to another) may stand otherwise towards the other files of the walk.
-  if (!now.Look.Regular || !now.Look.Identified || !was.Look.Identified ||
-      now.Look.Device != was.Look.Device || now.Look.Inode != was.Look.Inode)
+  if (!now.Look.Regular || !SameFileLooked(now.Look, was.Look))
     return false;
   if (!now.Digested) {
     now.Whole = DigestFile(was.Name.c_str(), false, now.Content);
