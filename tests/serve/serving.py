@@ -21,6 +21,8 @@ import time
 
 PROGRAM = os.environ.get("PAGEBUILDER_SERVE", "")
 BUILDER = os.environ.get("PAGEBUILDER", "")
+# Set when the programs are built with ThreadSanitizer.
+UNDER_THREAD_SANITIZER = os.environ.get("PAGEBUILDER_UNDER_THREAD_SANITIZER") == "1"
 
 # Every wait of these tests ends by this bound, never by a fixed sleep.
 TIMEOUT = 20.0
@@ -142,14 +144,22 @@ class Served:
         return self.wait_for_line(r"^Serving http://")
 
     def stop(self, sig=signal.SIGINT, timeout=TIMEOUT):
-        if self.process.poll() is None:
+        # ThreadSanitizer holds a signal that comes while its thread is outside a call it
+        # watches, to hand it over at the next one, and was seen to lose one that came just as
+        # the watch went to wait (the handler never ran, a second signal ended it at once):
+        # under it alone, the signal is sent again each second until the program ends.
+        end = time.monotonic() + timeout
+        while self.process.poll() is None and time.monotonic() < end:
             self.process.send_signal(sig)
-        try:
-            return self.process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-            raise AssertionError("the program did not end once interrupted")
+            try:
+                return self.process.wait(timeout=1.0 if UNDER_THREAD_SANITIZER else timeout)
+            except subprocess.TimeoutExpired:
+                pass
+        if self.process.poll() is not None:
+            return self.process.returncode
+        self.process.kill()
+        self.process.wait()
+        raise AssertionError("the program did not end once interrupted")
 
     def request(self, method, path, headers=None, host=None, timeout=TIMEOUT):
         """One request on a fresh connection: (status, headers as a dict of lowercase
