@@ -34,19 +34,6 @@ std::unordered_map<std::string, SourceFile>& Files() {
   return files;
 }
 
-// Seeks to `offset`, in steps an int can hold, as a long may be 32 bits wide.
-bool SeekTo(std::FILE* stream, std::uint64_t offset) {
-  if (std::fseek(stream, 0, SEEK_SET) != 0)
-    return false;
-  for (std::uint64_t left = offset; left > 0;) {
-    long step = static_cast<long>(std::min<std::uint64_t>(left, std::uint64_t{1} << 30));
-    if (std::fseek(stream, step, SEEK_CUR) != 0)
-      return false;
-    left -= static_cast<std::uint64_t>(step);
-  }
-  return true;
-}
-
 // Counts the file's lines from `from` up to `offset`, noting the pieces passed on the way.
 bool CountTo(std::FILE* stream, SourceFile& file, Counted from, std::uint64_t offset,
              Counted& at) {

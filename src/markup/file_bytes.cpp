@@ -103,6 +103,19 @@ bool OpenInputFile(const char* path, const FileStatus& look, InputFile& file,
   return true;
 }
 
+bool SeekTo(std::FILE* stream, std::uint64_t offset) {
+  if (std::fseek(stream, 0, SEEK_SET) != 0)
+    return false;
+  // In steps a long can hold, as it may be 32 bits wide.
+  for (std::uint64_t left = offset; left > 0;) {
+    long step = static_cast<long>(std::min<std::uint64_t>(left, std::uint64_t{1} << 30));
+    if (std::fseek(stream, step, SEEK_CUR) != 0)
+      return false;
+    left -= static_cast<std::uint64_t>(step);
+  }
+  return true;
+}
+
 std::size_t ReadInputFile(InputFile& file, char* bytes, std::size_t size) {
   if (file.Ended || file.Failed || size == 0)
     return 0;

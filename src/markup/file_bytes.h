@@ -52,6 +52,9 @@ enum class AccessTime { Updated, Left };
 bool OpenInputFile(const char* path, const FileStatus& look, InputFile& file,
                    AccessTime access = AccessTime::Updated);
 
+// Seeks `stream` to `offset` bytes from its start, however far; false when a seek fails.
+bool SeekTo(std::FILE* stream, std::uint64_t offset);
+
 // Reads up to `size` bytes of `file` into `bytes` and gives the number read. Fewer than
 // `size` come only when Ended or Failed is set.
 std::size_t ReadInputFile(InputFile& file, char* bytes, std::size_t size);

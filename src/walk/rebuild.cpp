@@ -354,15 +354,8 @@ bool ReadRange(std::FILE*& file, const char* name, std::uint64_t start, std::uin
                FileBytes& bytes) {
   if (file == nullptr && (file = std::fopen(name, "rb")) == nullptr)
     return false;
-  if (std::fseek(file, 0, SEEK_SET) != 0)
+  if (!SeekTo(file, start))
     return false;
-  // Seeks in steps a long can hold, as it may be 32 bits wide.
-  for (std::uint64_t left = start; left > 0;) {
-    long step = static_cast<long>(std::min<std::uint64_t>(left, std::uint64_t{1} << 30));
-    if (std::fseek(file, step, SEEK_CUR) != 0)
-      return false;
-    left -= static_cast<std::uint64_t>(step);
-  }
   std::size_t size = static_cast<std::size_t>(end - start);
   bytes.Bytes.reset(new char[size + 1]);
   bytes.Size = size;
