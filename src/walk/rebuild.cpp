@@ -1,6 +1,5 @@
 #include "walk/rebuild.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
