@@ -322,12 +322,16 @@ int RunProgram(const std::string& command, const fs::path& console, const fs::pa
   // cmd.exe drops the outermost quotes of a command line that holds more than two.
   line = "\"" + line + "\"";
   // Under wine, on a loaded machine, the command interpreter now and then cannot be started:
-  // std::system then gives -1 with errno set, and nothing ran. The program itself never ends
-  // so, so the line is run again, a few times at most.
+  // std::system then gives -1 with errno set, and nothing ran. Now and then, too, it starts
+  // but cannot start the program, tells so on standard error ("Can't recognize ... as an
+  // internal or external command") and gives 9009. The program itself never ends either way
+  // (its statuses run from 0 to 3), so the line is run again, a few times at most.
+  constexpr int NotStarted = 9009;
   for (int tries = 1;; ++tries) {
     errno = 0;
     int status = std::system(line.c_str());
-    if (status != -1 || errno == 0 || tries == 3)
+    bool ran = status == -1 ? errno == 0 : status != NotStarted;
+    if (ran || tries == 3)
       return status;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
